@@ -1,0 +1,47 @@
+// The CPU's interrupt side: the interrupt flag and the 256-entry vector table.
+//
+// A vector holds a far pointer (segment:offset). Handlers are C++ functions registered under a
+// far address of their own, so a program can read a vector, keep it and put it back later.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace vurmat::pc {
+
+struct FarPtr {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+  bool operator==(const FarPtr&) const = default;
+  auto operator<=>(const FarPtr&) const = default;
+};
+
+class Interrupts {
+ public:
+  using Handler = std::function<void()>;
+
+  // Returns a new far address under which handler runs.
+  FarPtr RegisterHandler(Handler handler);
+  // Registers handler at a given address (the BIOS's own entry points).
+  void RegisterHandlerAt(FarPtr at, Handler handler);
+
+  FarPtr Vector(uint8_t n) const { return vectors_[n]; }
+  void SetVector(uint8_t n, FarPtr p) { vectors_[n] = p; }
+
+  // Runs the handler that vector n points at; a vector to an unknown address returns at once.
+  void Dispatch(uint8_t n);
+
+  bool interrupt_flag() const { return interrupt_flag_; }
+  void set_interrupt_flag(bool on) { interrupt_flag_ = on; }
+
+ private:
+  std::array<FarPtr, 256> vectors_{};
+  std::map<FarPtr, Handler> handlers_;
+  uint16_t next_offset_ = 0;
+  bool interrupt_flag_ = true;
+};
+
+}  // namespace vurmat::pc

@@ -1,0 +1,153 @@
+// The stand-in PC: owns every device, wires their lines, and runs the one virtual timeline.
+//
+// The program runs on one thread. Time advances only at safe points: a port access (which
+// costs bus time), a delay, a keyboard check or a wait for a key. Events that fall due on the
+// way run at their own time, and IRQ 0 is delivered when the PIC has it pending, the interrupt
+// flag is set and no IRQ 0 is in service.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "pc/bios_keyboard.h"
+#include "pc/calendar.h"
+#include "pc/dos_clock.h"
+#include "pc/dos_files.h"
+#include "pc/interrupts.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/port_bus.h"
+#include "pc/registers.h"
+#include "pc/rtc.h"
+#include "pc/scheduler.h"
+#include "pc/taps/audio_tap.h"
+#include "pc/taps/frame_tap.h"
+#include "pc/taps/io_trace.h"
+#include "pc/vga/vga.h"
+
+namespace vurmat::pc {
+
+class Machine;
+
+struct MachineSettings {
+  int64_t port_cost_ns = 1'000;  // one ISA bus access
+  CivilTime power_on;            // handed to the real-time clock once
+  std::filesystem::path dos_directory = ".";
+};
+
+// What the front-end does at the machine's safe points.
+class HostLink {
+ public:
+  virtual ~HostLink() = default;
+  // The machine has advanced; called at most once per pacing quantum of virtual time, never
+  // from inside an interrupt handler. Pacing, input and presentation happen here.
+  virtual void AtSafePoint(Machine& machine) { (void)machine; }
+  // The program waits for a key and the buffer is empty: press one, let time pass, or throw.
+  virtual void WaitingForKey(Machine& machine) = 0;
+};
+
+struct LoggedKey {
+  int64_t at_ns = 0;
+  Key key;
+};
+
+class Machine {
+ public:
+  static constexpr int64_t kPacingQuantumNs = 1'000'000;
+  static constexpr int64_t kAudioFlushPeriodNs = 10'000'000;
+  static constexpr FarPtr kBiosTimerHandler{0xF000, 0xFEA5};
+
+  explicit Machine(MachineSettings settings = {});
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  int64_t now_ns() const { return now_ns_; }
+
+  // Port I/O at the current time; each access then costs port_cost_ns of bus time.
+  uint8_t In8(uint16_t port);
+  void Out8(uint16_t port, uint8_t value);
+  uint16_t In16(uint16_t port);
+  void Out16(uint16_t port, uint16_t value);
+
+  // Lets duration_ns pass, running every event that falls due on the way.
+  void Delay(int64_t duration_ns);
+  void AdvanceTo(int64_t at_ns);
+
+  // A software interrupt: INT 10h, 16h, 1Ah and 21h are served by the BIOS and DOS here;
+  // any other vector runs the handler it points at.
+  void SoftwareInterrupt(uint8_t n, RegisterImage& regs);
+
+  // A keyboard check (INT 16h AH=01h) as a safe point: true while a key waits.
+  bool KeyWaiting();
+  // Waits for a key and removes it (INT 16h AH=00h).
+  Key WaitKey();
+  // A key from the keyboard enters the BIOS buffer now; logged. Returns false if dropped.
+  bool PressKey(Key key);
+  // A key that will be pressed at at_ns, whatever the program is doing then.
+  void ScheduleKey(int64_t at_ns, Key key);
+  std::optional<int64_t> NextScheduledKeyNs() const;
+  const std::vector<LoggedKey>& key_log() const { return key_log_; }
+
+  // Renders sound up to now for the audio sinks (the flush event does it every 10 ms).
+  void FlushAudio() { audio_tap_.FlushUntil(now_ns_); }
+
+  void set_host_link(HostLink* link) { host_link_ = link; }
+  void set_trace(IoTrace* trace) { trace_ = trace; }
+
+  PortBus& ports() { return ports_; }
+  Interrupts& interrupts() { return interrupts_; }
+  Pic& pic() { return pic_; }
+  Pit& pit() { return pit_; }
+  Vga& vga() { return vga_; }
+  const Vga& vga() const { return vga_; }
+  BiosKeyboard& keyboard() { return keyboard_; }
+  Rtc& rtc() { return rtc_; }
+  BiosTimeOfDay& time_of_day() { return time_of_day_; }
+  DosClock& dos_clock() { return dos_clock_; }
+  DosFiles& files() { return files_; }
+  FrameTap& frame_tap() { return frame_tap_; }
+  AudioTap& audio_tap() { return audio_tap_; }
+  Scheduler& scheduler() { return scheduler_; }
+
+ private:
+  void WireDevices();
+  void RearmPit();
+  void ArmRetrace(int64_t frame);
+  void ArmAudioFlush(int64_t at_ns);
+  void ArmScriptedKeys();
+  void DeliverPendingInterrupts();
+  void Bus(int64_t cost_ns);
+  void Trace(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction);
+  void Keyboard(RegisterImage& regs);
+  void TimeOfDayService(RegisterImage& regs);
+  void Dos(RegisterImage& regs);
+
+  MachineSettings settings_;
+  int64_t now_ns_ = 0;
+  int64_t last_paced_ns_ = 0;
+  int handler_depth_ = 0;
+  HostLink* host_link_ = nullptr;
+  IoTrace* trace_ = nullptr;
+
+  Scheduler scheduler_;
+  PortBus ports_;
+  Interrupts interrupts_;
+  Pic pic_;
+  Pit pit_;
+  Vga vga_;
+  BiosKeyboard keyboard_;
+  Rtc rtc_;
+  BiosTimeOfDay time_of_day_;
+  DosClock dos_clock_;
+  DosFiles files_;
+  FrameTap frame_tap_;
+  AudioTap audio_tap_;
+  FrameSnapshot snapshot_;
+
+  std::multimap<int64_t, Key> scheduled_keys_;
+  std::vector<LoggedKey> key_log_;
+};
+
+}  // namespace vurmat::pc
