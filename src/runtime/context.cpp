@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "runtime/console.h"
+#include "runtime/delay.h"
 #include "runtime/files.h"
 #include "runtime/keyboard.h"
 #include "runtime/random.h"
@@ -20,6 +21,7 @@ void StartRuntime(pc::Machine& machine, RuntimeSettings settings) {
   keyboard_globals = KeyboardGlobals{};
   random_globals = RandomGlobals{};
   file_globals = FileGlobals{};
+  timing_globals = TimingGlobals{};
   // The console starts where the BIOS left the cursor, in light grey on black.
   pc::RegisterImage regs;
   regs.set_ah(0x03);

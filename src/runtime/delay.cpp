@@ -5,6 +5,8 @@
 
 namespace vurmat::runtime {
 
+TimingGlobals timing_globals;
+
 void DelayMs(uint16_t ms) { CurrentMachine().Delay(static_cast<int64_t>(ms) * base::kNsPerMs); }
 
 }  // namespace vurmat::runtime

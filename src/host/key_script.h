@@ -1,0 +1,49 @@
+// The --keys syntax: each character is a key; named keys in angle brackets; <at 12.5s>
+// presses what follows at that virtual time; <key 1E61> gives a key word (scan, ASCII) in
+// hex; <clock 1999-12-31 23:59:58> sets the battery clock at power-on; <lt> is "<".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/bios_keyboard.h"
+#include "pc/calendar.h"
+#include "pc/machine.h"
+
+namespace vurmat::host {
+
+struct TimedKey {
+  int64_t at_ns = 0;
+  pc::Key key;
+};
+
+struct KeyScript {
+  std::vector<pc::Key> typed;   // keys before any <at ...>, typed one per wait for a key
+  std::vector<TimedKey> timed;  // keys pressed at their time
+  std::optional<pc::CivilTime> clock;
+};
+
+struct KeyScriptResult {
+  KeyScript script;
+  std::string error;  // empty when understood
+};
+
+// Returns the script of text (UTF-8), or an error naming the first part not understood.
+KeyScriptResult ParseKeyScript(std::string_view text);
+
+// Returns the BIOS key for a typed character (US layout; ä and ö where a Finnish one has them).
+std::optional<pc::Key> KeyForCharacter(char32_t c);
+// Returns the BIOS key of a named key ("Enter", "F1", "Home"...).
+std::optional<pc::Key> KeyForName(std::string_view name);
+
+// Writes a key log in this syntax, every key after its <at ...>, so that parsing it replays it.
+std::string FormatKeyLog(const std::vector<pc::LoggedKey>& log, std::optional<pc::CivilTime> clock);
+
+// Parses "YYYY-MM-DD HH:MM:SS" (or with a T between).
+std::optional<pc::CivilTime> ParseCivilTime(std::string_view text);
+std::string FormatCivilTime(const pc::CivilTime& t);
+
+}  // namespace vurmat::host

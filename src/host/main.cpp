@@ -1,0 +1,45 @@
+// vurmat: the intro on a stand-in PC, shown in a window, a terminal, or headless.
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/headless/headless_front_end.h"
+#include "host/options.h"
+#include "host/terminal/terminal_front_end.h"
+
+#ifndef VURMAT_VERSION
+#define VURMAT_VERSION "0"
+#endif
+
+int main(int argc, char** argv) {
+  using namespace vurmat::host;
+  const ParseResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::cerr << "vurmat: " << parsed.error << '\n';
+    return 2;
+  }
+  const Options& options = parsed.options;
+  if (options.help) {
+    std::cout << HelpText();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "vurmat " VURMAT_VERSION "\n";
+    return 0;
+  }
+  switch (options.front_end) {
+    case FrontEnd::kHeadless:
+      return RunHeadless(options);
+    case FrontEnd::kTerminal:
+      return RunTerminal(options);
+    case FrontEnd::kWindow:
+      std::cerr << "vurmat: this build has no window front-end; showing the terminal instead\n";
+      return RunTerminal(options);
+    case FrontEnd::kAuto:
+      break;
+  }
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return RunTerminal(options);
+  return RunHeadless(options);
+}

@@ -1,0 +1,145 @@
+#include "host/options.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "host/key_script.h"
+
+namespace vurmat::host {
+
+namespace {
+
+bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  errno = 0;
+  value = std::strtoull(text.c_str(), nullptr, 10);
+  return errno == 0 && value <= max;
+}
+
+bool ParseTimes(const std::string& text, std::vector<double>& times) {
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    char* end = nullptr;
+    const double t = std::strtod(part.c_str(), &end);
+    if (part.empty() || *end != '\0' || !(t >= 0)) return false;
+    times.push_back(t);
+  }
+  return !times.empty();
+}
+
+}  // namespace
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  ParseResult result;
+  Options& o = result.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        result.error = arg + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else if (arg == "--headless") {
+      o.front_end = FrontEnd::kHeadless;
+    } else if (arg == "--window") {
+      o.front_end = FrontEnd::kWindow;
+    } else if (arg == "--terminal") {
+      o.front_end = FrontEnd::kTerminal;
+    } else if (arg == "--fullscreen") {
+      o.fullscreen = true;
+      if (o.front_end == FrontEnd::kAuto) o.front_end = FrontEnd::kWindow;
+    } else if (arg == "--scale") {
+      uint64_t n = 0;
+      if (!value(v)) return result;
+      if (!ParseUnsigned(v, 16, n) || n == 0) {
+        result.error = "--scale wants a whole number from 1 to 16, not '" + v + "'";
+        return result;
+      }
+      o.scale = static_cast<int>(n);
+    } else if (arg == "--keys") {
+      if (!value(v)) return result;
+      const KeyScriptResult keys = ParseKeyScript(v);
+      if (!keys.error.empty()) {
+        result.error = "--keys: " + keys.error;
+        return result;
+      }
+      o.keys = v;
+    } else if (arg == "--trace-io") {
+      if (!value(o.trace_io_path)) return result;
+    } else if (arg == "--trace-events") {
+      if (!value(o.trace_events_path)) return result;
+    } else if (arg == "--key-log") {
+      if (!value(o.key_log_path)) return result;
+    } else if (arg == "--frames") {
+      if (!value(o.frames_dir)) return result;
+    } else if (arg == "--snapshot-at") {
+      if (!value(v)) return result;
+      if (!ParseTimes(v, o.snapshot_times_s)) {
+        result.error = "--snapshot-at wants seconds separated by commas, not '" + v + "'";
+        return result;
+      }
+    } else if (arg == "--data-dir") {
+      if (!value(o.data_dir)) return result;
+    } else if (arg == "--heap") {
+      uint64_t n = 0;
+      if (!value(v)) return result;
+      if (!ParseUnsigned(v, 655'360, n)) {
+        result.error = "--heap wants a byte count up to 655360, not '" + v + "'";
+        return result;
+      }
+      o.heap_bytes = static_cast<uint32_t>(n);
+    } else if (arg == "--clock") {
+      if (!value(v)) return result;
+      if (!ParseCivilTime(v)) {
+        result.error = "--clock wants \"YYYY-MM-DD HH:MM:SS\" (1980..2099), not '" + v + "'";
+        return result;
+      }
+      o.clock = v;
+    } else {
+      result.error = "unknown option '" + arg + "' (try --help)";
+      return result;
+    }
+  }
+  return result;
+}
+
+std::string HelpText() {
+  return R"(usage: vurmat [options]
+
+With no options the intro plays as it always did: it asks for the sound device, the
+port and the IRQ, then plays. Options only change how the machine is shown.
+
+  --window            show the machine in a window (the default on a desktop)
+  --fullscreen        start in fullscreen (Alt+Enter or F11 toggles)
+  --scale N           window size N x (320x240) instead of fitting the display
+  --terminal          show the text screen in this terminal
+  --headless          no display and no pacing: run as fast as possible
+  --keys STRING       script the keyboard (see below)
+  --key-log FILE      write every key pressed, in the --keys syntax, to FILE
+  --trace-io FILE     write every port access (time, direction, port, value) to FILE
+  --trace-events FILE write the show's events (frames, scenes, slides) to FILE
+  --frames DIR        write PNG pictures of shown frames into DIR (with --snapshot-at)
+  --snapshot-at T,... the virtual times in seconds whose frames --frames writes
+  --data-dir DIR      the folder the intro reads its files from
+  --heap BYTES        memory free for the intro (default 600000)
+  --clock "YYYY-MM-DD HH:MM:SS"  the battery clock at power-on (default: now)
+  --help, --version
+
+--keys: each character is a key; named keys in angle brackets: <Enter> <Esc>
+<Backspace> <Tab> <Home> <End> <Del> <Ins> <PgUp> <PgDn> <Up> <Down> <Left> <Right>
+<F1>..<F12>, <lt> for "<", <key 1E61> for a raw key word (scan code, ASCII).
+Keys before any <at ...> are typed one at a time, each when the program waits for a
+key. <at 12.5s> presses the keys after it at that virtual time.
+)";
+}
+
+}  // namespace vurmat::host

@@ -1,0 +1,41 @@
+// The host's command line: how to show the machine, never what the intro does.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vurmat::host {
+
+enum class FrontEnd { kAuto, kWindow, kTerminal, kHeadless };
+
+struct Options {
+  FrontEnd front_end = FrontEnd::kAuto;
+  bool fullscreen = false;
+  int scale = 0;                      // window size as a multiple of 320x240; 0 fits the display
+  std::optional<std::string> keys;    // --keys script
+  std::string trace_io_path;          // --trace-io FILE
+  std::string trace_events_path;      // --trace-events FILE
+  std::string key_log_path;           // --key-log FILE
+  std::string frames_dir;             // --frames DIR: PNG of each shown frame at chosen times
+  std::vector<double> snapshot_times_s;  // --snapshot-at T[,T...]
+  std::string data_dir;               // --data-dir DIR, the intro's current directory
+  uint32_t heap_bytes = 600'000;      // --heap BYTES
+  std::optional<std::string> clock;   // --clock "YYYY-MM-DD HH:MM:SS" for the battery clock
+  bool help = false;
+  bool version = false;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty when the command line was understood
+};
+
+// Returns the options of argv, or an error line naming what was not understood.
+ParseResult ParseOptions(const std::vector<std::string>& args);
+
+// The --help text.
+std::string HelpText();
+
+}  // namespace vurmat::host

@@ -1,0 +1,106 @@
+#include "host/session.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+#include "base/cp437.h"
+#include "host/key_script.h"
+#include "intro/main_line.h"
+
+#ifndef VURMAT_DATA_DIR
+#define VURMAT_DATA_DIR "data"
+#endif
+
+namespace vurmat::host {
+
+namespace {
+
+pc::CivilTime HostLocalTime() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  pc::CivilTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = std::min(local.tm_sec, 59);
+  return t;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+Session::Session(const Options& options) : options_(options) {
+  pc::MachineSettings settings;
+  KeyScript script;
+  if (options_.keys) script = ParseKeyScript(*options_.keys).script;
+  if (script.clock)
+    settings.power_on = *script.clock;
+  else if (options_.clock)
+    settings.power_on = *ParseCivilTime(*options_.clock);
+  else
+    settings.power_on = HostLocalTime();
+  power_on_ = settings.power_on;
+  settings.dos_directory = options_.data_dir.empty() ? VURMAT_DATA_DIR : options_.data_dir;
+  machine_ = std::make_unique<pc::Machine>(settings);
+  if (!options_.trace_io_path.empty()) {
+    trace_ = std::make_unique<pc::IoTrace>();
+    machine_->set_trace(trace_.get());
+  }
+  for (const TimedKey& k : script.timed) machine_->ScheduleKey(k.at_ns, k.key);
+  typed_keys_ = script.typed;
+}
+
+Session::~Session() = default;
+
+int Session::Run(pc::HostLink& link) {
+  machine_->set_host_link(&link);
+  int code = 0;
+  try {
+    code = intro::RunIntro(*machine_, runtime::RuntimeSettings{options_.heap_bytes});
+  } catch (const HostStop& stop) {
+    if (!stop.message.empty()) std::cerr << stop.message << '\n';
+    code = stop.exit_code;
+  }
+  machine_->set_host_link(nullptr);
+  machine_->FlushAudio();
+  if (trace_ && !WriteTrace()) std::cerr << "vurmat: cannot write " << options_.trace_io_path << '\n';
+  if (!options_.key_log_path.empty() &&
+      !WriteTextFile(options_.key_log_path, FormatKeyLog(machine_->key_log(), power_on_) + "\n"))
+    std::cerr << "vurmat: cannot write " << options_.key_log_path << '\n';
+  return code;
+}
+
+bool Session::WriteTrace() const {
+  std::ofstream out(options_.trace_io_path, std::ios::binary);
+  for (const pc::PortAccess& a : trace_->accesses()) out << pc::FormatPortAccess(a) << '\n';
+  return static_cast<bool>(out);
+}
+
+std::string FinalTextScreen(const pc::Machine& machine) {
+  const auto cells = machine.vga().text_memory();
+  std::vector<std::string> rows;
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    std::string bytes;
+    for (int col = 0; col < pc::kTextColumns; ++col)
+      bytes.push_back(static_cast<char>(cells[(row * pc::kTextColumns + col) * 2]));
+    const size_t end = bytes.find_last_not_of(std::string_view("\x20\x00\xFF", 3));
+    bytes.resize(end == std::string::npos ? 0 : end + 1);
+    rows.push_back(base::Cp437ToUtf8(bytes));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string out;
+  for (const std::string& r : rows) out += r + "\n";
+  return out;
+}
+
+}  // namespace vurmat::host

@@ -1,0 +1,50 @@
+// One run of the intro on a fresh machine, whatever the front-end: builds the machine from
+// the options, runs the intro on it, and writes what the options ask for at the end.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "pc/bios_keyboard.h"
+#include "pc/calendar.h"
+#include "pc/machine.h"
+
+namespace vurmat::host {
+
+// Thrown by a front-end's host link to end the run (window closed, script out of keys).
+struct HostStop {
+  int exit_code = 0;
+  std::string message;  // one line for standard error, or empty
+};
+
+class Session {
+ public:
+  explicit Session(const Options& options);
+  ~Session();
+
+  pc::Machine& machine() { return *machine_; }
+  // Keys of the script before any <at ...>: a headless run types them one per wait.
+  const std::vector<pc::Key>& typed_keys() const { return typed_keys_; }
+  const Options& options() const { return options_; }
+
+  // Runs the intro from power-on to its end through link; returns the exit code.
+  // Writes the I/O trace, the key log and the event trace if the options ask for them.
+  int Run(pc::HostLink& link);
+
+ private:
+  bool WriteTrace() const;
+
+  Options options_;
+  pc::CivilTime power_on_;
+  std::vector<pc::Key> typed_keys_;
+  std::unique_ptr<pc::IoTrace> trace_;
+  std::unique_ptr<pc::Machine> machine_;
+};
+
+// The 80x25 text screen as UTF-8: rows with trailing blanks trimmed, blank rows at the end
+// left out, each row ending in a newline.
+std::string FinalTextScreen(const pc::Machine& machine);
+
+}  // namespace vurmat::host

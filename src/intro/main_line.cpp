@@ -1,0 +1,48 @@
+#include "intro/main_line.h"
+
+#include "intro/intro_globals.h"
+#include "intro/music_player.h"
+#include "intro/sound_setup.h"
+#include "runtime/console.h"
+#include "runtime/delay.h"
+#include "runtime/exit.h"
+
+namespace vurmat::intro {
+
+IntroGlobals intro_globals;
+
+namespace {
+using runtime::ShortString;
+constexpr ShortString kOpeningLines[4] = {
+    ShortString::FromUtf8("Tässä alussa piti olla hienot liikennevalot..."),
+    ShortString::FromUtf8("... mutta enhän minä niitä saanutkaan valmiiksi."),
+    ShortString::FromUtf8("... sitäpaitsi, joku on jo joskus keksinyt sellaiset."),
+    ShortString::FromUtf8("Okei, hie vi gou."),
+};
+}  // namespace
+
+void MainLine() {
+  SoundSetup();
+  runtime::ClearScreen();
+  runtime::MoveCursor(1, 1);
+  for (const ShortString& line : kOpeningLines) {
+    runtime::WriteText(line);
+    runtime::WriteLineEnd();
+    runtime::DelayMs(static_cast<uint16_t>(15 * runtime::timing_globals.DelayUnit));
+  }
+  if (intro_globals.MusicChoice == 1 || intro_globals.MusicChoice == 2)
+    CurrentPlayer().PlayerStart(intro_globals.SoundRate);
+  Shutdown();
+}
+
+int RunIntro(pc::Machine& machine, runtime::RuntimeSettings settings) {
+  runtime::StartRuntime(machine, settings);
+  intro_globals = IntroGlobals{};
+  try {
+    MainLine();
+  } catch (const runtime::ProgramExit& exit) {
+    return exit.code;
+  }
+}
+
+}  // namespace vurmat::intro
