@@ -1,7 +1,6 @@
 // The intro's main line, from its first instruction to Shutdown.
 #pragma once
 
-#include "pc/machine.h"
 #include "runtime/context.h"
 
 namespace vurmat::intro {
