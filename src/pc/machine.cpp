@@ -149,11 +149,15 @@ void Machine::AdvanceTo(int64_t at_ns) {
 
 void Machine::Delay(int64_t duration_ns) {
   const int64_t end = now_ns_ + std::max<int64_t>(duration_ns, 0);
+  if (handler_depth_ == 0) delayed_ns_ += end - now_ns_;
   while (now_ns_ < end) AdvanceTo(std::min(end, now_ns_ + kPacingQuantumNs));
   AdvanceTo(end);  // a zero delay is still a safe point
 }
 
-void Machine::Bus(int64_t cost_ns) { AdvanceTo(now_ns_ + cost_ns); }
+void Machine::Bus(int64_t cost_ns) {
+  ++port_accesses_;
+  AdvanceTo(now_ns_ + cost_ns);
+}
 
 void Machine::Trace(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction) {
   if (trace_) trace_->Record(PortAccess{now_ns_, port, value, width_bits, direction});

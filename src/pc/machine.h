@@ -90,6 +90,10 @@ class Machine {
   std::optional<int64_t> NextScheduledKeyNs() const;
   const std::vector<LoggedKey>& key_log() const { return key_log_; }
 
+  // What virtual time was spent on: delays asked for, and port accesses made.
+  int64_t delayed_ns() const { return delayed_ns_; }
+  uint64_t port_accesses() const { return port_accesses_; }
+
   // Renders sound up to now for the audio sinks (the flush event does it every 10 ms).
   void FlushAudio() { audio_tap_.FlushUntil(now_ns_); }
 
@@ -128,6 +132,8 @@ class Machine {
   int64_t now_ns_ = 0;
   int64_t last_paced_ns_ = 0;
   int handler_depth_ = 0;
+  int64_t delayed_ns_ = 0;
+  uint64_t port_accesses_ = 0;
   HostLink* host_link_ = nullptr;
   IoTrace* trace_ = nullptr;
 

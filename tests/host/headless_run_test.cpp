@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "host/headless/headless_front_end.h"
+#include "host/session.h"
+
+namespace vurmat::host {
+namespace {
+
+struct ProcessRun {
+  int exit_code = -1;
+  std::string out;
+};
+
+// Runs the real executable with args; stdout captured, stderr dropped.
+ProcessRun RunExecutable(const std::string& args) {
+  ProcessRun run;
+  const std::string command = std::string(VURMAT_EXECUTABLE) + " " + args + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(HeadlessExecutable, AnswerZeroEndsWithTheClosingLineAndCode0) {
+  const ProcessRun run = RunExecutable("--headless --keys 0");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "Tässä lopussakin piti olla liikennevalot.\n");
+}
+
+TEST(HeadlessExecutable, ExitCodesOfTheHost) {
+  EXPECT_EQ(RunExecutable("--headless --keys ''").exit_code, 3);  // the dialog waits for a key
+  EXPECT_EQ(RunExecutable("--no-such-option").exit_code, 2);
+  EXPECT_EQ(RunExecutable("--keys '<Nope>'").exit_code, 2);
+  const ProcessRun help = RunExecutable("--help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  const ProcessRun sb = RunExecutable("--headless --keys 's2<Enter>'");
+  EXPECT_EQ(sb.exit_code, 1);
+  EXPECT_NE(sb.out.find("Error with SB!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vurmat::host
+
+namespace vurmat::host {
+namespace {
+
+// The run's virtual time is made of its waits and its port accesses, nothing else.
+TEST(HeadlessSession, VirtualRunTimeIsTheSumOfItsWaitsAndPortAccesses) {
+  Options options;
+  options.front_end = FrontEnd::kHeadless;
+  options.keys = "0";
+  options.clock = "1999-12-31 12:00:00";
+  Session session(options);
+  struct Link final : pc::HostLink {
+    std::vector<pc::Key> keys;
+    void WaitingForKey(pc::Machine& m) override {
+      if (keys.empty()) throw HostStop{3, ""};
+      m.PressKey(keys.front());
+      keys.erase(keys.begin());
+    }
+  } link;
+  link.keys = session.typed_keys();
+  EXPECT_EQ(session.Run(link), 0);
+  const pc::Machine& m = session.machine();
+  EXPECT_GE(m.delayed_ns(), 6'000'000'000);  // the four lines at least
+  EXPECT_EQ(m.now_ns(), m.delayed_ns() + static_cast<int64_t>(m.port_accesses()) * 1'000);
+}
+
+}  // namespace
+}  // namespace vurmat::host

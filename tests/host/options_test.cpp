@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include "host/options.h"
+
+namespace vurmat::host {
+namespace {
+
+TEST(Options, UnderstoodOptions) {
+  const ParseResult r = ParseOptions({"--headless", "--keys", "0", "--heap", "400000", "--trace-io",
+                                      "io.txt", "--clock", "1999-12-31 23:59:58", "--snapshot-at", "1.5,20"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.front_end, FrontEnd::kHeadless);
+  EXPECT_EQ(r.options.keys, "0");
+  EXPECT_EQ(r.options.heap_bytes, 400000u);
+  EXPECT_EQ(r.options.trace_io_path, "io.txt");
+  EXPECT_EQ(r.options.snapshot_times_s, (std::vector<double>{1.5, 20}));
+}
+
+TEST(Options, ErrorsForUnknownOrBadOptions) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--bogus"}, {"--keys"}, {"--keys", "<Nope>"}, {"--scale", "0"},
+                                             {"--heap", "lots"}, {"--clock", "1970-01-01 00:00:00"},
+                                             {"--snapshot-at", "x"}, {"extra"}})
+    EXPECT_NE(ParseOptions(args).error, "") << args[0];
+}
+
+}  // namespace
+}  // namespace vurmat::host
