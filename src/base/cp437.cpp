@@ -20,6 +20,13 @@ void AppendUtf8(std::string& out, char32_t u) {
   }
 }
 
+std::string Utf8ToCp437(std::string_view text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) out.push_back(static_cast<char>(Cp437ByteOf(DecodeUtf8(text, at))));
+  return out;
+}
+
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

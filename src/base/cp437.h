@@ -83,16 +83,13 @@ constexpr char32_t DecodeUtf8(std::string_view text, size_t& at) {
   return u;
 }
 
-// Returns UTF-8 text encoded in code page 437; a character it lacks becomes '?'.
-constexpr std::string Utf8ToCp437(std::string_view text) {
-  std::string out;
-  size_t at = 0;
-  while (at < text.size()) {
-    const char32_t u = DecodeUtf8(text, at);
-    const auto b = UnicodeToCp437(u);
-    out.push_back(static_cast<char>(b ? *b : '?'));
-  }
-  return out;
+// Returns the code page 437 byte for u, '?' where code page 437 lacks it.
+constexpr uint8_t Cp437ByteOf(char32_t u) {
+  const auto b = UnicodeToCp437(u);
+  return b ? *b : static_cast<uint8_t>('?');
 }
+
+// Returns UTF-8 text encoded in code page 437; a character it lacks becomes '?'.
+std::string Utf8ToCp437(std::string_view text);
 
 }  // namespace vurmat::base

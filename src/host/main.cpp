@@ -1,6 +1,7 @@
 // vurmat: the intro on a stand-in PC, shown in a window, a terminal, or headless.
 #include <unistd.h>
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #define VURMAT_VERSION "0"
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   using namespace vurmat::host;
   const ParseResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
@@ -42,4 +45,15 @@ int main(int argc, char** argv) {
   }
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return RunTerminal(options);
   return RunHeadless(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {  // unwinds, so front-ends restore the terminal and devices
+    std::cerr << "vurmat: internal error: " << e.what() << '\n';
+    return 70;
+  }
 }

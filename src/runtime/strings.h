@@ -22,7 +22,10 @@ class ShortString {
   }
   // Encodes UTF-8 source text in code page 437.
   static constexpr ShortString FromUtf8(std::string_view utf8) {
-    return ShortString(base::Utf8ToCp437(utf8));
+    ShortString s;
+    size_t at = 0;
+    while (at < utf8.size()) s.Append(base::Cp437ByteOf(base::DecodeUtf8(utf8, at)));
+    return s;
   }
 
   constexpr uint8_t length() const { return length_; }
