@@ -39,4 +39,10 @@ void PresentAndWait();
 // Picture 2 into the back buffer, picture at (x, y) over it, then PresentAndWait.
 void ShowOverlay(const Picture& picture, int16_t x, int16_t y);
 
+// Copies a 320 x 200 background's pixels into the back buffer as a whole (a smaller block
+// leaves the rest 0).
+void CopyToBackBuffer(const Picture& background);
+// Ends the show for a key found waiting: calls show_end, which does not return.
+[[noreturn]] void EndShow();
+
 }  // namespace vurmat::gfx

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "runtime/heap.h"
@@ -20,5 +21,11 @@ struct Picture {
 // "FILE NOT FOUND!" and ends the program with exit code 69; a failed or short read is the
 // runtime's I/O error stop.
 void LoadPicture(std::string_view file_name, Picture& picture);
+
+// Decodes run-length data front to back into pixels and returns the count of pixels stored.
+// A byte of 192 or more is a run of (byte - 192) copies of the next byte; any other byte is one
+// pixel. Storing stops when pixels is full, and the data left over is ignored; a run code that
+// is the last byte of data has no value and stores nothing.
+uint32_t DecodeRunLength(std::span<const uint8_t> data, std::span<uint8_t> pixels);
 
 }  // namespace vurmat::gfx

@@ -1,8 +1,10 @@
 #include "intro/main_line.h"
 
+#include "gfx/graphics.h"
 #include "intro/intro_globals.h"
 #include "intro/music_player.h"
 #include "intro/sound_setup.h"
+#include "intro/video_modes.h"
 #include "runtime/console.h"
 #include "runtime/delay.h"
 #include "runtime/exit.h"
@@ -30,6 +32,8 @@ void MainLine() {
     runtime::WriteLineEnd();
     runtime::DelayMs(static_cast<uint16_t>(15 * runtime::timing_globals.DelayUnit));
   }
+  gfx::graphics_globals.show_end = &Shutdown;
+  gfx::LoadGraphics(&SetMode13);
   if (intro_globals.MusicChoice == 1 || intro_globals.MusicChoice == 2)
     CurrentPlayer().PlayerStart(intro_globals.SoundRate);
   Shutdown();
@@ -38,6 +42,7 @@ void MainLine() {
 int RunIntro(pc::Machine& machine, runtime::RuntimeSettings settings) {
   runtime::StartRuntime(machine, settings);
   intro_globals = IntroGlobals{};
+  gfx::graphics_globals = gfx::GraphicsGlobals{};
   try {
     MainLine();
   } catch (const runtime::ProgramExit& exit) {

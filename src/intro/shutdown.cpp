@@ -1,3 +1,4 @@
+#include "gfx/graphics.h"
 #include "intro/intro_globals.h"
 #include "intro/music_player.h"
 #include "intro/sound_setup.h"
@@ -13,6 +14,7 @@ constexpr runtime::ShortString kClosingLine =
 }
 
 void Shutdown() {
+  gfx::FreeGraphics();
   if (intro_globals.MusicChoice == 1 || intro_globals.MusicChoice == 2) CurrentPlayer().PlayerStop();
   SetTextMode();
   runtime::SetTextBackground(0);
