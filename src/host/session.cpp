@@ -1,6 +1,7 @@
 #include "host/session.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include "base/cp437.h"
 #include "host/key_script.h"
 #include "intro/main_line.h"
+#include "runtime/event_log.h"
 
 #ifndef VURMAT_DATA_DIR
 #define VURMAT_DATA_DIR "data"
@@ -64,6 +66,24 @@ Session::~Session() = default;
 
 int Session::Run(pc::HostLink& link) {
   machine_->set_host_link(&link);
+  std::ofstream events;
+  // The sink writes into events, so it must go before events does, whatever ends the run.
+  struct SinkGuard {
+    bool armed = false;
+    ~SinkGuard() {
+      if (armed) runtime::SetShowEventSink(nullptr);
+    }
+  } sink_guard;
+  if (!options_.trace_events_path.empty()) {
+    events.open(options_.trace_events_path, std::ios::binary);
+    if (events) {
+      runtime::SetShowEventSink(
+          [&events](const runtime::ShowEvent& e) { events << FormatShowEvent(e) << '\n'; });
+      sink_guard.armed = true;
+    } else {
+      std::cerr << "vurmat: cannot write " << options_.trace_events_path << '\n';
+    }
+  }
   int code = 0;
   try {
     code = intro::RunIntro(*machine_, runtime::RuntimeSettings{options_.heap_bytes});
@@ -73,6 +93,8 @@ int Session::Run(pc::HostLink& link) {
   }
   machine_->set_host_link(nullptr);
   machine_->FlushAudio();
+  if (events.is_open() && !events.flush())
+    std::cerr << "vurmat: cannot write " << options_.trace_events_path << '\n';
   if (trace_ && !WriteTrace()) std::cerr << "vurmat: cannot write " << options_.trace_io_path << '\n';
   if (!options_.key_log_path.empty() &&
       !WriteTextFile(options_.key_log_path, FormatKeyLog(machine_->key_log(), power_on_) + "\n"))
@@ -84,6 +106,16 @@ bool Session::WriteTrace() const {
   std::ofstream out(options_.trace_io_path, std::ios::binary);
   for (const pc::PortAccess& a : trace_->accesses()) out << pc::FormatPortAccess(a) << '\n';
   return static_cast<bool>(out);
+}
+
+std::string FormatShowEvent(const runtime::ShowEvent& event) {
+  const int64_t ns = event.at_ns;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%lld.%09lld", static_cast<long long>(ns / 1'000'000'000),
+                static_cast<long long>(ns % 1'000'000'000));
+  std::string line = std::string(seconds) + " " + event.kind;
+  if (!event.detail.empty()) line += " " + event.detail;
+  return line;
 }
 
 std::string FinalTextScreen(const pc::Machine& machine) {

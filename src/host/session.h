@@ -10,6 +10,7 @@
 #include "pc/bios_keyboard.h"
 #include "pc/calendar.h"
 #include "pc/machine.h"
+#include "runtime/event_log.h"
 
 namespace vurmat::host {
 
@@ -42,6 +43,9 @@ class Session {
   std::unique_ptr<pc::IoTrace> trace_;
   std::unique_ptr<pc::Machine> machine_;
 };
+
+// One line of the event trace: "<seconds since power-on, 9 decimals> <kind> <detail>".
+std::string FormatShowEvent(const runtime::ShowEvent& event);
 
 // The 80x25 text screen as UTF-8: rows with trailing blanks trimmed, blank rows at the end
 // left out, each row ending in a newline.

@@ -10,6 +10,7 @@ struct IntroGlobals {
   uint16_t MusicChoice = 0;  // 0 no music, 1 GUS, 2 SB
   uint16_t SoundPort = 0;
   uint16_t SoundRate = 0;
+  uint16_t SlideIndex = 0;  // the script's counter over slot ranges
 };
 extern IntroGlobals intro_globals;
 

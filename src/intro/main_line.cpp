@@ -3,6 +3,7 @@
 #include "gfx/graphics.h"
 #include "intro/intro_globals.h"
 #include "intro/music_player.h"
+#include "intro/scene_script.h"
 #include "intro/sound_setup.h"
 #include "intro/video_modes.h"
 #include "runtime/console.h"
@@ -36,7 +37,7 @@ void MainLine() {
   gfx::LoadGraphics(&SetMode13);
   if (intro_globals.MusicChoice == 1 || intro_globals.MusicChoice == 2)
     CurrentPlayer().PlayerStart(intro_globals.SoundRate);
-  Shutdown();
+  RunSceneScript();
 }
 
 int RunIntro(pc::Machine& machine, runtime::RuntimeSettings settings) {

@@ -1,5 +1,6 @@
 #include "intro/video_modes.h"
 
+#include "runtime/event_log.h"
 #include "runtime/hardware.h"
 
 namespace vurmat::intro {
@@ -12,7 +13,14 @@ void SetVideoMode(uint16_t ax) {
 }
 }  // namespace
 
-void SetTextMode() { SetVideoMode(0x0003); }
-void SetMode13() { SetVideoMode(0x0013); }
+void SetTextMode() {
+  SetVideoMode(0x0003);
+  runtime::LogShowEvent("mode", "03h");
+}
+
+void SetMode13() {
+  SetVideoMode(0x0013);
+  runtime::LogShowEvent("mode", "13h");
+}
 
 }  // namespace vurmat::intro

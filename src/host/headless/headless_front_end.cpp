@@ -1,8 +1,11 @@
 #include "host/headless/headless_front_end.h"
 
 #include <deque>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 
+#include "host/headless/frame_snapshots.h"
 #include "host/session.h"
 
 namespace vurmat::host {
@@ -36,7 +39,18 @@ class HeadlessLink final : public pc::HostLink {
 int RunHeadless(const Options& options) {
   Session session(options);
   HeadlessLink link(session.typed_keys());
+  std::unique_ptr<FrameSnapshots> snapshots;
+  if (!options.frames_dir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options.frames_dir, error);
+    if (options.snapshot_times_s.empty())
+      std::cerr << "vurmat: --frames writes the frames of the --snapshot-at times; none given\n";
+    snapshots = std::make_unique<FrameSnapshots>(options.frames_dir, options.snapshot_times_s);
+    session.machine().frame_tap().AddSink(
+        [&snapshots](const pc::FrameSnapshot& frame) { snapshots->OnFrame(frame); });
+  }
   const int code = session.Run(link);
+  if (snapshots) snapshots->Finish(session.machine().now_ns());
   std::cout << FinalTextScreen(session.machine()) << std::flush;
   return code;
 }
