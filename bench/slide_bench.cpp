@@ -15,11 +15,11 @@ namespace {
 
 using namespace vurmat;
 
-const runtime::ShortString kWidestText(std::string_view(
-    "\xFE   ja griitit viel\x84\xFE"
-    "teille, jotka luulette,\xFE"
-    "      ett\x84 olen\xFE"
-    "    wanna be elite."));
+const runtime::ShortString kWidestText(
+    std::string_view("\xFE   ja griitit viel\x84\xFE"
+                     "teille, jotka luulette,\xFE"
+                     "      ett\x84 olen\xFE"
+                     "    wanna be elite."));
 
 // A machine with the back buffer, the glyph map, a background and the font: the show's own
 // font when data/ has it, else a cell pattern with about half of each glyph inked.

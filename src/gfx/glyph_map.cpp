@@ -8,8 +8,7 @@ namespace vurmat::gfx {
 namespace {
 // The font's glyphs in their order in picture 0: glyph g is the g-th character here (code
 // page 437: 0x84 is a-umlaut, 0x94 o-umlaut). Note z before y.
-constexpr std::string_view kGlyphOrder =
-    "abcdefghijklmnopqrstuvwxzy\x84\x94,.;:()!?\"'/*#+-0_1697";
+constexpr std::string_view kGlyphOrder = "abcdefghijklmnopqrstuvwxzy\x84\x94,.;:()!?\"'/*#+-0_1697";
 constexpr int kLetters = 24;  // a..x also stand for A..X
 }  // namespace
 

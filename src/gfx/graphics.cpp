@@ -32,7 +32,8 @@ void Release(runtime::Block& block) {
 void LoadGraphics(void (*set_mode13)()) {
   FillGlyphMap();
   graphics_globals.BackBuffer = runtime::AllocBlock(kFrameBytes);
-  for (size_t i = 0; i < kPictureFiles.size(); ++i) LoadPicture(kPictureFiles[i], graphics_globals.Pictures[i]);
+  for (size_t i = 0; i < kPictureFiles.size(); ++i)
+    LoadPicture(kPictureFiles[i], graphics_globals.Pictures[i]);
   set_mode13();
   ApplyPalette();
 }
@@ -54,7 +55,8 @@ void SetPaletteEntry(uint8_t index, const uint8_t rgb[3]) {
 
 void ApplyPalette() {
   const std::array<uint8_t, 768>& palette = graphics_globals.Pictures[kShowPalettePicture].palette;
-  for (int i = 0; i < 256; ++i) SetPaletteEntry(static_cast<uint8_t>(i), &palette[static_cast<size_t>(i) * 3]);
+  for (int i = 0; i < 256; ++i)
+    SetPaletteEntry(static_cast<uint8_t>(i), &palette[static_cast<size_t>(i) * 3]);
 }
 
 void CopyToBackBuffer(const Picture& background) {

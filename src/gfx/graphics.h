@@ -16,7 +16,7 @@ struct GraphicsGlobals {
   runtime::Block BackBuffer;          // 320 x 200 palette indices
   std::array<Picture, 6> Pictures{};  // 0 font, 1 backdrop, 2 plain background, 3..5 overlays
   std::array<uint8_t, 256> GlyphMap{};
-  void (*show_end)() = nullptr;       // what a key found waiting calls: the intro's Shutdown
+  void (*show_end)() = nullptr;  // what a key found waiting calls: the intro's Shutdown
 };
 extern GraphicsGlobals graphics_globals;
 

@@ -13,7 +13,7 @@ namespace vurmat::gfx {
 struct Picture {
   uint16_t width = 0;
   uint16_t height = 0;
-  runtime::Block pixels;              // width x height palette indices, row by row (heap block)
+  runtime::Block pixels;               // width x height palette indices, row by row (heap block)
   std::array<uint8_t, 768> palette{};  // red, green, blue 0..255 as stored in the file
 };
 

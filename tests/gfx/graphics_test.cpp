@@ -22,7 +22,9 @@ std::array<uint8_t, 768> DacOf(const Palette& palette) {
   return dac;
 }
 
-Bytes PixelsOf(const Picture& picture) { return Bytes(picture.pixels.begin(), picture.pixels.end()); }
+Bytes PixelsOf(const Picture& picture) {
+  return Bytes(picture.pixels.begin(), picture.pixels.end());
+}
 
 class GraphicsTest : public ShowFixture {};
 
@@ -117,7 +119,8 @@ TEST_F(GraphicsTest, SetPaletteEntrySendsTheIndexThenSixBitColours) {
   std::vector<std::pair<uint16_t, uint16_t>> writes;
   for (const pc::PortAccess& a : trace.accesses())
     if (a.direction == pc::PortDirection::kOut) writes.emplace_back(a.port, a.value);
-  EXPECT_EQ(writes, (std::vector<std::pair<uint16_t, uint16_t>>{{0x3C8, 255}, {0x3C9, 63}, {0x3C9, 0}, {0x3C9, 32}}));
+  EXPECT_EQ(writes, (std::vector<std::pair<uint16_t, uint16_t>>{
+                        {0x3C8, 255}, {0x3C9, 63}, {0x3C9, 0}, {0x3C9, 32}}));
 }
 
 TEST_F(GraphicsTest, ApplyPaletteRestoresTheDacAfterAModeSwitch) {
@@ -180,7 +183,8 @@ TEST_P(DrawSpriteTest, ClipsPerPixelAndLeavesColourZero) {
   }
   EXPECT_EQ(drawn, c.drawn);
   EXPECT_EQ(64000 + 64 - std::count(memory.begin(), memory.end(), uint8_t{0xAA}), c.drawn);
-  for (size_t i = 64000; i < memory.size(); ++i) ASSERT_EQ(memory[i], 0xAA) << "store past the frame";
+  for (size_t i = 64000; i < memory.size(); ++i)
+    ASSERT_EQ(memory[i], 0xAA) << "store past the frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -225,7 +229,7 @@ TEST_F(GraphicsTest, PresentAndWaitWithAKeyWaitingShowsTheFrameWaitsThenShutsDow
   EXPECT_TRUE(std::equal(frame.begin(), frame.end(), snapshots().back().pixels.begin()));
   EXPECT_EQ(machine().vga().mode(), pc::VideoMode::kText80x25);
   EXPECT_NE(ScreenText(machine()).find("piti olla liikennevalot."), std::string::npos);
-  EXPECT_TRUE(machine().KeyWaiting());  // the key is left unread
+  EXPECT_TRUE(machine().KeyWaiting());              // the key is left unread
   EXPECT_EQ(runtime::FreeHeapBytes(), kHeapBytes);  // Shutdown freed the graphics
 }
 
@@ -245,7 +249,8 @@ struct OverlayCase {
 class ShowOverlayTest : public ShowFixture, public ::testing::WithParamInterface<OverlayCase> {
  protected:
   // Picture 2 with the sprite's nonzero pixels laid over it where they fall in the frame.
-  static Bytes Composed(const Bytes& background, const Bytes& sprite, int width, int height, int x, int y) {
+  static Bytes Composed(const Bytes& background, const Bytes& sprite, int width, int height, int x,
+                        int y) {
     Bytes frame = background;
     for (int row = 0; row < height; ++row) {
       const int fy = y + row;
@@ -287,11 +292,13 @@ TEST_P(ShowOverlayTest, ShowDataFrameIsPicture2WithTheSpriteOver) {
   Start(data);
   Load();
   const Picture& sprite = graphics_globals.Pictures[GetParam().picture];
-  ExpectOverlay(PixelsOf(graphics_globals.Pictures[2]), PixelsOf(sprite), sprite.width, sprite.height);
+  ExpectOverlay(PixelsOf(graphics_globals.Pictures[2]), PixelsOf(sprite), sprite.width,
+                sprite.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScriptPositions, ShowOverlayTest,
-                         ::testing::Values(OverlayCase{3, 66, 15}, OverlayCase{4, 40, 75}, OverlayCase{5, 76, 15}),
+                         ::testing::Values(OverlayCase{3, 66, 15}, OverlayCase{4, 40, 75},
+                                           OverlayCase{5, 76, 15}),
                          [](const auto& p) { return "picture" + std::to_string(p.param.picture); });
 
 }  // namespace

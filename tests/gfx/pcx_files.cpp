@@ -27,9 +27,9 @@ Bytes Header(uint16_t xmin, uint16_t ymin, uint16_t xmax, uint16_t ymax) {
   PutLe16(header, 10, ymax);
   PutLe16(header, 12, 72);
   PutLe16(header, 14, 72);
-  header[65] = 1;  // planes
+  header[65] = 1;                                               // planes
   PutLe16(header, 66, static_cast<uint16_t>(xmax - xmin + 1));  // bytes per line
-  PutLe16(header, 68, 1);  // colour palette
+  PutLe16(header, 68, 1);                                       // colour palette
   return header;
 }
 
@@ -75,10 +75,11 @@ ScratchDir::~ScratchDir() {
 
 void ScratchDir::Write(const std::string& name, const Bytes& bytes) const {
   std::ofstream out(path_ / name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
-const std::array<std::string, 6> kShowFiles = {"fontsih2.pcx", "tausta.pcx",  "tyhja.pcx",
+const std::array<std::string, 6> kShowFiles = {"fontsih2.pcx", "tausta.pcx", "tyhja.pcx",
                                                "1brxlogo.pcx", "1vurma.pcx", "uusiakka.pcx"};
 
 std::array<Image, 6> SyntheticShow() {
@@ -87,19 +88,25 @@ std::array<Image, 6> SyntheticShow() {
     Image image{w, h, Bytes(static_cast<size_t>(w) * h), {}};
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) image.pixels[static_cast<size_t>(y) * w + x] = pixel(x, y);
-    for (int i = 0; i < 768; ++i) image.palette[i] = static_cast<uint8_t>(i * 7 + palette_seed * 31);
+    for (int i = 0; i < 768; ++i)
+      image.palette[i] = static_cast<uint8_t>(i * 7 + palette_seed * 31);
     return image;
   };
   // Glyph g: a frame around its cell's inside plus a pattern that differs from glyph to glyph.
-  show[0] = make(690, 31, [](int x, int y) -> uint8_t {
-    const int g = x / 14, k = x % 14;
-    const bool edge = (k == 1 || k == 12) && y >= 3 && y <= 27;
-    const bool mark = ((k * 5 + y * 3 + g * 11) % 7) == 0 && k > 1 && k < 12 && y > 3 && y < 27;
-    if (!edge && !mark) return 0;
-    return static_cast<uint8_t>(1 + (x * 13 + y * 29) % 255);  // 1..255: any ink colour
-  }, 0);
-  show[1] = make(320, 200, [](int x, int y) { return static_cast<uint8_t>(1 + (x / 4 + y / 2) % 240); }, 1);
-  show[2] = make(320, 200, [](int x, int y) { return static_cast<uint8_t>(100 + ((x / 8 ^ y / 8) & 31)); }, 2);
+  show[0] = make(
+      690, 31,
+      [](int x, int y) -> uint8_t {
+        const int g = x / 14, k = x % 14;
+        const bool edge = (k == 1 || k == 12) && y >= 3 && y <= 27;
+        const bool mark = ((k * 5 + y * 3 + g * 11) % 7) == 0 && k > 1 && k < 12 && y > 3 && y < 27;
+        if (!edge && !mark) return 0;
+        return static_cast<uint8_t>(1 + (x * 13 + y * 29) % 255);  // 1..255: any ink colour
+      },
+      0);
+  show[1] = make(
+      320, 200, [](int x, int y) { return static_cast<uint8_t>(1 + (x / 4 + y / 2) % 240); }, 1);
+  show[2] = make(
+      320, 200, [](int x, int y) { return static_cast<uint8_t>(100 + ((x / 8 ^ y / 8) & 31)); }, 2);
   const auto sprite = [](int x, int y) -> uint8_t {
     if ((x / 7 + y / 5) % 3 == 0) return 0;
     return (x + y) % 17 == 0 ? 255 : static_cast<uint8_t>(1 + (x * 3 + y) % 250);
@@ -115,17 +122,21 @@ void WriteShow(const ScratchDir& dir, const std::array<Image, 6>& images, int sk
     if (i != skip) dir.Write(kShowFiles[i], EncodePcx(images[i]));
 }
 
-std::string ReferenceDecoder() { return VURMAT_IMAGEMAGICK_CONVERT; }
+std::string ReferenceDecoder() {
+  return VURMAT_IMAGEMAGICK_CONVERT;
+}
 
 Bytes ReferenceRgb(const std::filesystem::path& file) {
   Bytes rgb;
   if (ReferenceDecoder().empty()) return rgb;
-  const std::string command = "'" + ReferenceDecoder() + "' 'pcx:" + file.string() + "' -depth 8 rgb:- 2>/dev/null";
+  const std::string command =
+      "'" + ReferenceDecoder() + "' 'pcx:" + file.string() + "' -depth 8 rgb:- 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return rgb;
   uint8_t buffer[65536];
   size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) rgb.insert(rgb.end(), buffer, buffer + n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    rgb.insert(rgb.end(), buffer, buffer + n);
   if (::pclose(pipe) != 0) rgb.clear();
   return rgb;
 }

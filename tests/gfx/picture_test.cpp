@@ -39,10 +39,13 @@ TEST_P(DecodeRunLengthTest, StoresWithinThePixelsAndReadsWithinTheData) {
   const std::span<uint8_t> pixels(memory.data(), c.pixel_bytes);
   EXPECT_EQ(DecodeRunLength(data, pixels), c.stored);
   EXPECT_EQ(Bytes(pixels.begin(), pixels.end()), c.expected);
-  for (size_t i = c.pixel_bytes; i < memory.size(); ++i) ASSERT_EQ(memory[i], 0xEE) << "store past the block at " << i;
+  for (size_t i = c.pixel_bytes; i < memory.size(); ++i)
+    ASSERT_EQ(memory[i], 0xEE) << "store past the block at " << i;
 }
 
-Bytes Repeat(uint8_t value, size_t n) { return Bytes(n, value); }
+Bytes Repeat(uint8_t value, size_t n) {
+  return Bytes(n, value);
+}
 Bytes Join(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -95,7 +98,8 @@ TEST_F(LoadPictureTest, WindowRunsAcrossRowsAndThePaletteAtTheEnd) {
   ASSERT_EQ(Load("a.pcx", picture), -1);
   EXPECT_EQ(picture.width, 4);
   EXPECT_EQ(picture.height, 2);
-  EXPECT_EQ(Bytes(picture.pixels.begin(), picture.pixels.end()), (Bytes{3, 3, 3, 3, 3, 3, 1, 0x0C}));
+  EXPECT_EQ(Bytes(picture.pixels.begin(), picture.pixels.end()),
+            (Bytes{3, 3, 3, 3, 3, 3, 1, 0x0C}));
   EXPECT_EQ(picture.palette, palette);
   // Only the pixel block stays allocated: the data block went back to the heap.
   EXPECT_EQ(runtime::FreeHeapBytes(), 600'000u - 8u);
@@ -103,13 +107,15 @@ TEST_F(LoadPictureTest, WindowRunsAcrossRowsAndThePaletteAtTheEnd) {
 
 TEST_F(LoadPictureTest, FullScreenPictureAtTheOrigin) {
   Image image{320, 200, Bytes(64000), Ramp(1)};
-  for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>(i * 7 / 13);
+  for (size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = static_cast<uint8_t>(i * 7 / 13);
   scratch_.Write("full.pcx", EncodePcx(image));
   Picture picture;
   ASSERT_EQ(Load("FULL.PCX", picture), -1);
   EXPECT_EQ(picture.width, 320);
   EXPECT_EQ(picture.height, 200);
-  EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), picture.pixels.begin(), picture.pixels.end()));
+  EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), picture.pixels.begin(),
+                         picture.pixels.end()));
 }
 
 TEST_F(LoadPictureTest, SurplusDataAndAFinalRunCodeStayInsideThePicture) {
@@ -150,7 +156,8 @@ TEST_P(BadFileTest, EndsWithTheRunTimeError) {
   scratch_.Write("bad.pcx", file);
   Picture picture;
   EXPECT_EQ(Load("bad.pcx", picture), c.exit_code);
-  EXPECT_NE(ScreenText(machine_.machine()).find(c.line), std::string::npos) << ScreenText(machine_.machine());
+  EXPECT_NE(ScreenText(machine_.machine()).find(c.line), std::string::npos)
+      << ScreenText(machine_.machine());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -40,6 +40,8 @@ void ShowFixture::Load() {
   snapshots_->clear();
 }
 
-void ShowFixture::TearDown() { runtime::SetShowEventSink(nullptr); }
+void ShowFixture::TearDown() {
+  runtime::SetShowEventSink(nullptr);
+}
 
 }  // namespace vurmat::gfx::testing

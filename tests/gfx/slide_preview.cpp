@@ -40,8 +40,9 @@ bool WritePng(const std::filesystem::path& path, const Rgb& image) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y)
     png_write_row(png, image.bytes.data() + static_cast<size_t>(y) * image.width * 3);
@@ -97,9 +98,13 @@ int main(int argc, char** argv) {
   }
 
   // Sample texts: the widest script text over the backdrop, a title over the plain one.
-  const runtime::ShortString widest(std::string_view(
-      "\xFE   ja griitit viel\x84\xFE" "teille, jotka luulette,\xFE" "      ett\x84 olen\xFE" "    wanna be elite."));
-  const runtime::ShortString title(std::string_view("     vimpulaparvi\xFE     plorakossa!\xFE\xFE vimpula on the mic! "));
+  const runtime::ShortString widest(
+      std::string_view("\xFE   ja griitit viel\x84\xFE"
+                       "teille, jotka luulette,\xFE"
+                       "      ett\x84 olen\xFE"
+                       "    wanna be elite."));
+  const runtime::ShortString title(
+      std::string_view("     vimpulaparvi\xFE     plorakossa!\xFE\xFE vimpula on the mic! "));
   const struct {
     const char* name;
     int background;

@@ -20,14 +20,15 @@ TEST(GlyphMap, HoldsExactlyTheFontTable) {
     expected[97 + i] = i;  // a..x
   }
   const std::pair<int, int> others[] = {
-      {122, 24}, {121, 25}, {132, 26}, {148, 27}, {44, 28}, {46, 29}, {59, 30}, {58, 31}, {40, 32},
-      {41, 33},  {33, 34},  {63, 35},  {34, 36},  {39, 37}, {47, 38}, {42, 39}, {35, 40}, {43, 41},
+      {122, 24}, {121, 25}, {132, 26}, {148, 27}, {44, 28}, {46, 29}, {59, 30}, {58, 31},  {40, 32},
+      {41, 33},  {33, 34},  {63, 35},  {34, 36},  {39, 37}, {47, 38}, {42, 39}, {35, 40},  {43, 41},
       {45, 42},  {48, 43},  {95, 44},  {49, 45},  {54, 46}, {57, 47}, {55, 48}, {254, 254}};
   for (const auto& [code, glyph] : others) expected[code] = glyph;
   graphics_globals = GraphicsGlobals{};
   graphics_globals.GlyphMap.fill(99);
   FillGlyphMap();
-  for (int code = 0; code < 256; ++code) EXPECT_EQ(graphics_globals.GlyphMap[code], expected[code]) << "code " << code;
+  for (int code = 0; code < 256; ++code)
+    EXPECT_EQ(graphics_globals.GlyphMap[code], expected[code]) << "code " << code;
 }
 
 struct Placement {
@@ -88,17 +89,41 @@ TEST_P(SlideRenderTest, DrawsEveryInkPixelInTheStepColourAndNothingOutsideTheFra
 INSTANTIATE_TEST_SUITE_P(
     Cases, SlideRenderTest,
     ::testing::Values(
-        RenderCase{"leading_break", "\xFE" "a", 10, 20, {{0, 10, 48}}},
-        RenderCase{"two_breaks_leave_an_empty_line", "a\xFE\xFE" "b", 10, 20, {{0, 10, 20}, {1, 10, 76}}},
+        RenderCase{"leading_break",
+                   "\xFE"
+                   "a",
+                   10,
+                   20,
+                   {{0, 10, 48}}},
+        RenderCase{"two_breaks_leave_an_empty_line",
+                   "a\xFE\xFE"
+                   "b",
+                   10,
+                   20,
+                   {{0, 10, 20}, {1, 10, 76}}},
         RenderCase{"space_advances_and_draws_nothing", "a b", 10, 20, {{0, 10, 20}, {1, 38, 20}}},
-        RenderCase{"break_returns_to_x", "abc\xFE" "d", 10, 20, {{0, 10, 20}, {1, 24, 20}, {2, 38, 20}, {3, 10, 48}}},
+        RenderCase{"break_returns_to_x",
+                   "abc\xFE"
+                   "d",
+                   10,
+                   20,
+                   {{0, 10, 20}, {1, 24, 20}, {2, 38, 20}, {3, 10, 48}}},
         RenderCase{"no_glyph_of_their_own", "YZ2", 10, 20, {{0, 10, 20}, {0, 24, 20}, {0, 38, 20}}},
-        RenderCase{"zy_umlauts_and_marks", "zy\x84\x94!7", 10, 20,
-                   {{24, 10, 20}, {25, 24, 20}, {26, 38, 20}, {27, 52, 20}, {34, 66, 20}, {48, 80, 20}}},
+        RenderCase{
+            "zy_umlauts_and_marks",
+            "zy\x84\x94!7",
+            10,
+            20,
+            {{24, 10, 20}, {25, 24, 20}, {26, 38, 20}, {27, 52, 20}, {34, 66, 20}, {48, 80, 20}}},
         RenderCase{"wrap_past_column_319", "ab", 310, 20, {{0, 310, 20}, {1, 324, 20}}},
         RenderCase{"below_row_199", "a", 10, 185, {{0, 10, 185}}},
         RenderCase{"wrap_below_row_199", "ab", 310, 180, {{0, 310, 180}, {1, 324, 180}}},
-        RenderCase{"above_row_0", "a\xFE" "a", 10, -40, {{0, 10, -40}, {0, 10, -12}}}),
+        RenderCase{"above_row_0",
+                   "a\xFE"
+                   "a",
+                   10,
+                   -40,
+                   {{0, 10, -40}, {0, 10, -12}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 class SlideTimelineTest : public ShowFixture {
@@ -111,7 +136,8 @@ class SlideTimelineTest : public ShowFixture {
     std::vector<int> seen;
     for (const pc::FrameSnapshot& s : snapshots()) {
       if (s.at_ns < start) continue;
-      const auto shown = std::upper_bound(frame_ns().begin(), frame_ns().end(), s.at_ns) - frame_ns().begin() - 1;
+      const auto shown =
+          std::upper_bound(frame_ns().begin(), frame_ns().end(), s.at_ns) - frame_ns().begin() - 1;
       if (shown < 0) continue;
       std::set<size_t> differing;
       for (size_t i = 0; i < 64000; ++i)
@@ -125,7 +151,8 @@ class SlideTimelineTest : public ShowFixture {
       if (seen.empty() || seen.back() != colour) seen.push_back(colour);
       if (ink.empty()) ink = differing;
       EXPECT_EQ(differing, ink) << "frame " << shown;
-      const auto stray = std::find_if(differing.begin(), differing.end(), [&](size_t i) { return s.pixels[i] != colour; });
+      const auto stray = std::find_if(differing.begin(), differing.end(),
+                                      [&](size_t i) { return s.pixels[i] != colour; });
       EXPECT_EQ(stray, differing.end()) << "frame " << shown << " has another colour at " << *stray;
     }
     return seen;
@@ -139,7 +166,8 @@ struct TimelineCase {
   int64_t end_ms;
 };
 
-class SlideDurationTest : public SlideTimelineTest, public ::testing::WithParamInterface<TimelineCase> {};
+class SlideDurationTest : public SlideTimelineTest,
+                          public ::testing::WithParamInterface<TimelineCase> {};
 
 TEST_P(SlideDurationTest, FramesAndWaitsFollowTheSteps) {
   Load();
@@ -166,13 +194,20 @@ TEST_P(SlideDurationTest, FramesAndWaitsFollowTheSteps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SlideDurationTest,
-    ::testing::Values(
-        TimelineCase{"seventeen_characters", "    kolvarin/brx.",
-                     {0, 300, 350, 400, 450, 500, 1050, 1100, 1150, 1200, 1250}, 1350},
-        TimelineCase{"empty", "", {0, 300, 350, 400, 450, 500, 550, 600, 650, 700, 750}, 850},
-        TimelineCase{"two_characters_no_hold", "ab", {0, 300, 350, 400, 450, 500, 550, 600, 650, 700, 750}, 850},
-        TimelineCase{"breaks_count_towards_the_hold", "\xFE\xFE\xFE", {0, 300, 350, 400, 450, 500, 650, 700, 750, 800, 850},
-                     950}),
+    ::testing::Values(TimelineCase{"seventeen_characters",
+                                   "    kolvarin/brx.",
+                                   {0, 300, 350, 400, 450, 500, 1050, 1100, 1150, 1200, 1250},
+                                   1350},
+                      TimelineCase{
+                          "empty", "", {0, 300, 350, 400, 450, 500, 550, 600, 650, 700, 750}, 850},
+                      TimelineCase{"two_characters_no_hold",
+                                   "ab",
+                                   {0, 300, 350, 400, 450, 500, 550, 600, 650, 700, 750},
+                                   850},
+                      TimelineCase{"breaks_count_towards_the_hold",
+                                   "\xFE\xFE\xFE",
+                                   {0, 300, 350, 400, 450, 500, 650, 700, 750, 800, 850},
+                                   950}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct KeyCase {
@@ -208,16 +243,19 @@ TEST_P(SlideKeyTest, AKeyEndsTheShowAtTheNextCheck) {
     expected_colours.push_back(colour);
   EXPECT_EQ(CheckSnapshots(start, images_[2].pixels), expected_colours);
   EXPECT_EQ(machine().vga().mode(), pc::VideoMode::kText80x25);
-  EXPECT_NE(vurmat::testing::ScreenText(machine()).find("piti olla liikennevalot."), std::string::npos);
+  EXPECT_NE(vurmat::testing::ScreenText(machine()).find("piti olla liikennevalot."),
+            std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SlideKeyTest,
-    ::testing::Values(KeyCase{"already_waiting", -1, 350, 2}, KeyCase{"during_the_background", 120, 350, 2},
-                      KeyCase{"during_the_first_step", 320, 350, 2}, KeyCase{"during_colour_248", 520, 1050, 6},
-                      KeyCase{"during_the_hold", 700, 1050, 6}, KeyCase{"during_the_last_colour", 1210, 1250, 10},
-                      KeyCase{"during_the_final_background", 1260, 1350, 11}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SlideKeyTest,
+                         ::testing::Values(KeyCase{"already_waiting", -1, 350, 2},
+                                           KeyCase{"during_the_background", 120, 350, 2},
+                                           KeyCase{"during_the_first_step", 320, 350, 2},
+                                           KeyCase{"during_colour_248", 520, 1050, 6},
+                                           KeyCase{"during_the_hold", 700, 1050, 6},
+                                           KeyCase{"during_the_last_colour", 1210, 1250, 10},
+                                           KeyCase{"during_the_final_background", 1260, 1350, 11}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace vurmat::gfx::testing
