@@ -81,7 +81,7 @@ void DrawHills(IndexedImage& image) {
         image.Set(x, y, kLeaf.Dithered(0.20 - 0.10 * depth, x, y));
       } else if (y >= far_top) {
         const double depth = std::clamp((y - far_top) / 20.0, 0.0, 1.0);
-        image.Set(x, y, kSea.Dithered(0.27 - 0.09 * depth, x, y));
+        image.Set(x, y, kSea.Dithered(0.24 - 0.08 * depth, x, y));
       }
     }
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #include "show_palette.h"
 
@@ -89,13 +91,16 @@ IndexedImage DrawFontSheet(const OutlineFont& font) {
         best_shift = step;
       }
     }
+    int ink_pixels = 0;
     for (int r = 0; r < kGlyphHeight; ++r) {
       for (int k = 0; k < kGlyphWidth; ++k) {
         if (best.coverage[static_cast<size_t>(r) * kGlyphWidth + k] >= kInkCoverage) {
           sheet.Set(kGlyphWidth * g + k, r, InkOfRow(r));
+          ++ink_pixels;
         }
       }
     }
+    if (ink_pixels == 0) throw std::runtime_error("the font draws nothing for glyph " + std::to_string(g));
   }
   return sheet;
 }

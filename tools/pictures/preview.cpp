@@ -14,6 +14,7 @@ namespace {
 constexpr int kPenAdvance = 14;
 constexpr int kLineAdvance = 28;
 constexpr char32_t kLineBreak = U'\n';
+constexpr int kPaletteGrid = 24;  // pixels per palette swatch
 
 // The colour the DAC shows for a stored 8-bit value: its top six bits, widened again.
 uint8_t Shown(uint8_t stored) {
@@ -87,7 +88,7 @@ void DrawSprite(IndexedImage& frame, const ShowPicture& overlay) {
 constexpr std::u32string_view kSampleLines[] = {
     U"  älkää kysykö miksi", U"abcdefghijklmnopqrstuv", U"wxzyäö,.;:()!?\"'/*#+-",
     U" kaikki oli vihreää.", U"teille, jotka luulette,", U"  vurmille ilkille:",
-    U"    myös www-sivut.", U"0_1697 huoran paeaeaea!", U"       (kiitos!)"};
+    U"    myös www-sivut.", U" 0_1697 paeaeaea!", U"       (kiitos!)"};
 
 // Writes the sample frames: for each background, the nine colours on two frames.
 void WriteTextSamples(const std::string& folder, const IndexedImage& font,
@@ -97,7 +98,8 @@ void WriteTextSamples(const std::string& folder, const IndexedImage& font,
     const int first = frame_no == 0 ? 0 : 5;
     const int last = frame_no == 0 ? 4 : 8;
     for (int step = first; step <= last; ++step) {
-      const int line = step - first;
+      // The second frame starts a line lower, so that its darkest colour lies over the hills.
+      const int line = step - first + frame_no;
       DrawText(frame, font, 5, 25 + kLineAdvance * line, kSampleLines[step],
                static_cast<uint8_t>(kTextFirst + step));
     }
@@ -132,6 +134,14 @@ void WritePreviews(const std::string& folder, const std::vector<ShowPicture>& pi
       WriteScaled(folder + "/overlay_" + stem + ".png", frame, palette, 2, true);
     }
   }
+  // The palette as a 16 x 16 grid, index 0 at the top left, rows of 16.
+  IndexedImage swatches(kPaletteGrid * 16, kPaletteGrid * 16);
+  for (int y = 0; y < swatches.height; ++y) {
+    for (int x = 0; x < swatches.width; ++x) {
+      swatches.Set(x, y, static_cast<uint8_t>((y / kPaletteGrid) * 16 + x / kPaletteGrid));
+    }
+  }
+  WriteScaled(folder + "/palette.png", swatches, palette, 1, false);
   WriteTextSamples(folder, font.image, backdrop, palette);
   WriteTextSamples(folder, font.image, plain, palette);
 }
