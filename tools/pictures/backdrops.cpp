@@ -73,7 +73,8 @@ void DrawPlanet(IndexedImage& image) {
 // Two ranges of rolling hills along the bottom, the far one paler.
 void DrawHills(IndexedImage& image) {
   for (int x = 0; x < image.width; ++x) {
-    const double far_top = 146.0 + 7.0 * std::sin(x * 0.021 + 0.4) + 4.0 * std::sin(x * 0.057 + 1.9);
+    const double far_top =
+        146.0 + 7.0 * std::sin(x * 0.021 + 0.4) + 4.0 * std::sin(x * 0.057 + 1.9);
     const double near_top = 162.0 + 6.0 * std::sin(x * 0.034 + 2.6) + 3.0 * std::sin(x * 0.083);
     for (int y = 0; y < image.height; ++y) {
       if (y >= near_top) {
@@ -140,8 +141,8 @@ void DrawGrass(IndexedImage& image) {
   for (int i = 0; i < 110; ++i) {
     const double x = noise.Uniform(-4.0, 324.0);
     // Mostly short tufts, every fourth blade taller.
-    const double tip_y = i % 4 == 0 ? noise.Uniform(kCalmBottom + 2.0, 182.0)
-                                    : noise.Uniform(184.0, 194.0);
+    const double tip_y =
+        i % 4 == 0 ? noise.Uniform(kCalmBottom + 2.0, 182.0) : noise.Uniform(184.0, 194.0);
     const double lean = noise.Uniform(-8.0, 8.0);
     const Field shape = Capsule({x, 202.0}, noise.Uniform(1.6, 2.6), {x + lean, tip_y}, 0.4);
     PaintOutline(image, shape, 1.0, kInk);

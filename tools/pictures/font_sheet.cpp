@@ -65,7 +65,9 @@ Placed Place(const Contours& glyph, const Bounds& bounds, double sx, double sy, 
 
 // The ink colour by row, a light green at the top to a deeper one at the bottom (the slides
 // only test for nonzero).
-uint8_t InkOfRow(int row) { return kLeaf.Nearest(0.98 - 0.35 * row / (kGlyphHeight - 1)); }
+uint8_t InkOfRow(int row) {
+  return kLeaf.Nearest(0.98 - 0.35 * row / (kGlyphHeight - 1));
+}
 
 }  // namespace
 
@@ -76,7 +78,8 @@ IndexedImage DrawFontSheet(const OutlineFont& font) {
     const Contours glyph = font.Glyph(kFontOrder[g]);
     const Bounds bounds = BoundsOf(glyph);
     const double drawn_width = bounds.x_max - bounds.x_min;
-    const double sx = std::min(sy * kNarrowing, (kMostInkColumns - 2 * kBoldSideways) / drawn_width);
+    const double sx =
+        std::min(sy * kNarrowing, (kMostInkColumns - 2 * kBoldSideways) / drawn_width);
     const double bold = sx / (sy * kNarrowing);
     // Snap stems to the pixel grid: the placement whose coverage is closest to all-or-nothing.
     Placed best;
@@ -100,7 +103,8 @@ IndexedImage DrawFontSheet(const OutlineFont& font) {
         }
       }
     }
-    if (ink_pixels == 0) throw std::runtime_error("the font draws nothing for glyph " + std::to_string(g));
+    if (ink_pixels == 0)
+      throw std::runtime_error("the font draws nothing for glyph " + std::to_string(g));
   }
   return sheet;
 }

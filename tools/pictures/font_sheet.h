@@ -16,8 +16,8 @@ inline constexpr int kFontSheetWidth = 690;
 // The glyphs in sheet order (glyph g in columns 14g..14g+13), as Unicode code points. One glyph
 // serves both cases of a letter; it is drawn lower case.
 inline constexpr std::array<char32_t, kGlyphCount> kFontOrder = {
-    U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm',
-    U'n', U'o', U'p', U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'z', U'y',
+    U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l',  U'm',
+    U'n', U'o', U'p', U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'z',  U'y',
     U'ä', U'ö', U',', U'.', U';', U':', U'(', U')', U'!', U'?', U'"', U'\'', U'/',
     U'*', U'#', U'+', U'-', U'0', U'_', U'1', U'6', U'9', U'7'};
 

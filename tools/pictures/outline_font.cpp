@@ -19,7 +19,9 @@ struct Flattener {
   Point at;
 };
 
-Point ToPoint(const FT_Vector* v) { return {static_cast<double>(v->x), static_cast<double>(v->y)}; }
+Point ToPoint(const FT_Vector* v) {
+  return {static_cast<double>(v->x), static_cast<double>(v->y)};
+}
 
 int MoveTo(const FT_Vector* to, void* user) {
   auto* f = static_cast<Flattener*>(user);
@@ -64,8 +66,8 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
     const double b = 3 * u * u * t;
     const double c = 3 * u * t * t;
     const double d = t * t * t;
-    f->contours.back().push_back({a * p0.x + b * p1.x + c * p2.x + d * p3.x,
-                                  a * p0.y + b * p1.y + c * p2.y + d * p3.y});
+    f->contours.back().push_back(
+        {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y});
   }
   f->at = p3;
   return 0;
@@ -95,7 +97,8 @@ struct OutlineFont::Library {
 };
 
 OutlineFont::OutlineFont(const std::string& path) : library_(std::make_unique<Library>()) {
-  if (FT_Init_FreeType(&library_->library) != 0) throw std::runtime_error("FreeType failed to start");
+  if (FT_Init_FreeType(&library_->library) != 0)
+    throw std::runtime_error("FreeType failed to start");
   if (FT_New_Face(library_->library, path.c_str(), 0, &library_->face) != 0) {
     throw std::runtime_error("cannot open font " + path);
   }
@@ -104,7 +107,9 @@ OutlineFont::OutlineFont(const std::string& path) : library_(std::make_unique<Li
 
 OutlineFont::~OutlineFont() = default;
 
-int OutlineFont::UnitsPerEm() const { return library_->face->units_per_EM; }
+int OutlineFont::UnitsPerEm() const {
+  return library_->face->units_per_EM;
+}
 
 Contours OutlineFont::Glyph(char32_t code) const {
   library_->Load(code);

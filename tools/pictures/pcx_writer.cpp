@@ -15,7 +15,9 @@ constexpr uint8_t kRunCode = 0xC0;  // the two top bits mark a run code
 constexpr int kLongestRun = 63;
 constexpr uint8_t kPaletteMarker = 0x0C;
 
-void AppendZeros(std::vector<uint8_t>& out, size_t count) { out.insert(out.end(), count, 0); }
+void AppendZeros(std::vector<uint8_t>& out, size_t count) {
+  out.insert(out.end(), count, 0);
+}
 
 }  // namespace
 

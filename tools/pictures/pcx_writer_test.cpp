@@ -46,8 +46,8 @@ TEST(PcxWriter, FileHasHeaderDataMarkerAndPalette) {
   EXPECT_EQ(base::ReadLe16(file, 6), 0);
   EXPECT_EQ(base::ReadLe16(file, 8), 3);
   EXPECT_EQ(base::ReadLe16(file, 10), 1);
-  EXPECT_EQ(file[65], 1);                   // planes
-  EXPECT_EQ(base::ReadLe16(file, 66), 4);   // bytes per line
+  EXPECT_EQ(file[65], 1);                  // planes
+  EXPECT_EQ(base::ReadLe16(file, 66), 4);  // bytes per line
   // Rows are coded separately: the run of the first row stops at its end.
   const std::vector<uint8_t> data(file.begin() + 128, file.begin() + 135);
   EXPECT_EQ(data, (std::vector<uint8_t>{0xC3, 9, 0xC1, 200, 0xC4, 9, 0x0C}));
@@ -57,7 +57,7 @@ TEST(PcxWriter, FileHasHeaderDataMarkerAndPalette) {
 
 TEST(PcxWriter, RejectsWhatTheIntroCannotRead) {
   const std::array<uint8_t, 768> palette{};
-  EXPECT_THROW(EncodePcx(IndexedImage(5, 2), palette), std::invalid_argument);   // odd width
+  EXPECT_THROW(EncodePcx(IndexedImage(5, 2), palette), std::invalid_argument);  // odd width
   EXPECT_THROW(EncodePcx(IndexedImage(0, 2), palette), std::invalid_argument);
   EXPECT_THROW(EncodePcx(IndexedImage(330, 200), palette), std::invalid_argument);  // 66000 pixels
   // 320 x 200 alternating indices of 192 and more: 128000 bytes of data, over one heap block.

@@ -86,9 +86,9 @@ void DrawSprite(IndexedImage& frame, const ShowPicture& overlay) {
 
 // Lines for the colour samples: every glyph, and slide-like lines in Finnish.
 constexpr std::u32string_view kSampleLines[] = {
-    U"  älkää kysykö miksi", U"abcdefghijklmnopqrstuv", U"wxzyäö,.;:()!?\"'/*#+-",
+    U"  älkää kysykö miksi", U"abcdefghijklmnopqrstuv",  U"wxzyäö,.;:()!?\"'/*#+-",
     U" kaikki oli vihreää.", U"teille, jotka luulette,", U"  vurmille ilkille:",
-    U"    myös www-sivut.", U" 0_1697 paeaeaea!", U"       (kiitos!)"};
+    U"    myös www-sivut.",  U" 0_1697 paeaeaea!",       U"       (kiitos!)"};
 
 // Writes the sample frames: for each background, the nine colours on two frames.
 void WriteTextSamples(const std::string& folder, const IndexedImage& font,
@@ -111,7 +111,8 @@ void WriteTextSamples(const std::string& folder, const IndexedImage& font,
 
 }  // namespace
 
-std::vector<uint8_t> PaletteRgb(const IndexedImage& image, const std::array<uint8_t, 768>& palette) {
+std::vector<uint8_t> PaletteRgb(const IndexedImage& image,
+                                const std::array<uint8_t, 768>& palette) {
   std::vector<uint8_t> rgb(image.pixels.size() * 3);
   for (size_t i = 0; i < image.pixels.size(); ++i) {
     for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = palette[3 * image.pixels[i] + c];
@@ -126,8 +127,8 @@ void WritePreviews(const std::string& folder, const std::vector<ShowPicture>& pi
   const ShowPicture& plain = pictures[2];
   for (const ShowPicture& picture : pictures) {
     const std::string stem = picture.file_name.substr(0, picture.file_name.find('.'));
-    WriteScaled(folder + "/" + stem + ".png", picture.image, palette, picture.image.width > 320 ? 2 : 3,
-                false);
+    WriteScaled(folder + "/" + stem + ".png", picture.image, palette,
+                picture.image.width > 320 ? 2 : 3, false);
     if (picture.is_overlay) {
       IndexedImage frame = plain.image;
       DrawSprite(frame, picture);

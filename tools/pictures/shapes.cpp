@@ -10,7 +10,9 @@ namespace {
 
 constexpr double kHuge = 1e20;
 
-double Length(double x, double y) { return std::sqrt(x * x + y * y); }
+double Length(double x, double y) {
+  return std::sqrt(x * x + y * y);
+}
 
 // Squared Euclidean distance transform of one line (Felzenszwalb and Huttenlocher).
 void DistanceLine(const std::vector<double>& f, std::vector<double>& d) {
@@ -22,7 +24,9 @@ void DistanceLine(const std::vector<double>& f, std::vector<double>& d) {
   z[0] = -kHuge;
   z[1] = kHuge;
   for (int q = 1; q < n; ++q) {
-    const auto meet = [&](int p) { return ((f[q] + q * q) - (f[p] + p * p)) / (2.0 * q - 2.0 * p); };
+    const auto meet = [&](int p) {
+      return ((f[q] + q * q) - (f[p] + p * p)) / (2.0 * q - 2.0 * p);
+    };
     double s = meet(v[k]);
     while (s <= z[k]) {
       --k;
@@ -54,7 +58,8 @@ std::vector<double> DistanceTo(const std::vector<bool>& target, int w, int h) {
     for (int y = 0; y < h; ++y) grid[static_cast<size_t>(y) * w + x] = d[y];
   }
   for (int y = 0; y < h; ++y) {
-    f.assign(grid.begin() + static_cast<ptrdiff_t>(y) * w, grid.begin() + static_cast<ptrdiff_t>(y + 1) * w);
+    f.assign(grid.begin() + static_cast<ptrdiff_t>(y) * w,
+             grid.begin() + static_cast<ptrdiff_t>(y + 1) * w);
     d.resize(w);
     DistanceLine(f, d);
     for (int x = 0; x < w; ++x) grid[static_cast<size_t>(y) * w + x] = std::sqrt(d[x]);
@@ -102,7 +107,8 @@ Field Polygon(std::vector<Point> points) {
       const double ex = b.x - a.x;
       const double ey = b.y - a.y;
       const double len2 = ex * ex + ey * ey;
-      const double t = len2 > 0.0 ? std::clamp(((x - a.x) * ex + (y - a.y) * ey) / len2, 0.0, 1.0) : 0.0;
+      const double t =
+          len2 > 0.0 ? std::clamp(((x - a.x) * ex + (y - a.y) * ey) / len2, 0.0, 1.0) : 0.0;
       best = std::min(best, Length(x - (a.x + t * ex), y - (a.y + t * ey)));
       if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * ex / ey) inside = !inside;
     }

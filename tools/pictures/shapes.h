@@ -33,11 +33,11 @@ Field FieldOfContours(const Contours& contours, int width, int height, int scale
 // How a shape is lit: a pillow-like bevel of bevel_px at its edge, a light from the upper left.
 struct Material {
   Ramp ramp = kLeaf;
-  double dark = 0.05;    // level at no light
-  double light = 0.95;   // level at full diffuse light
+  double dark = 0.05;   // level at no light
+  double light = 0.95;  // level at full diffuse light
   double bevel_px = 4.0;
-  double shine = 0.35;   // specular strength added to the level
-  double gloss = 20.0;   // specular exponent
+  double shine = 0.35;  // specular strength added to the level
+  double gloss = 20.0;  // specular exponent
   // Optional extra level by position (a chrome band, a gradient).
   std::function<double(double x, double y)> tint;
 };

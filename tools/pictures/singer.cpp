@@ -70,7 +70,9 @@ void DrawFace(IndexedImage& image) {
   // Closed, happy eyes: short dark arcs, with brows above.
   for (double cx : {61.0, 79.0}) {
     const Field arc = Subtract(Circle(cx, 52.0, 5.0), Circle(cx, 54.5, 4.8));
-    PaintFlat(image, Intersect(arc, Polygon({{cx - 6, 44}, {cx + 6, 44}, {cx + 6, 53}, {cx - 6, 53}})), kInk);
+    PaintFlat(image,
+              Intersect(arc, Polygon({{cx - 6, 44}, {cx + 6, 44}, {cx + 6, 53}, {cx - 6, 53}})),
+              kInk);
     PaintFlat(image, Capsule({cx - 4.0, 43.5}, 0.9, {cx + 4.0, 42.5}, 0.9), kLeaf.Nearest(0.2));
   }
   // Nose and the singing mouth.

@@ -50,7 +50,8 @@ void DrawWorm(IndexedImage& image) {
     PaintFlat(image, Ellipse(head.x + side, head.y - 4.0, 2.7, 3.3), kGleam);
     PaintFlat(image, Circle(head.x + side + 1.0, head.y - 5.0, 1.3), kInk);
   }
-  const Field smile = Subtract(Circle(head.x, head.y + 1.0, 5.0), Circle(head.x, head.y - 0.5, 5.2));
+  const Field smile =
+      Subtract(Circle(head.x, head.y + 1.0, 5.0), Circle(head.x, head.y - 0.5, 5.2));
   PaintFlat(image, Intersect(smile, [=](double, double y) { return head.y + 1.5 - y; }), kInk);
 }
 
@@ -75,9 +76,9 @@ IndexedImage DrawTitle(const OutlineFont& font) {
   const double baseline1 = kMarginPx + 2.0 + scale * first.y_max;
   const double baseline2 = baseline1 + kLineGapPx + scale * second.y_max;
   Contours text = Line(font, U"vurmat", scale, kMarginPx, baseline1);
-  const Contours line2 = Line(font, U"ilkat", scale,
-                              kWidth - kMarginPx - kShadowPx - scale * (second.x_max - second.x_min),
-                              baseline2);
+  const Contours line2 =
+      Line(font, U"ilkat", scale,
+           kWidth - kMarginPx - kShadowPx - scale * (second.x_max - second.x_min), baseline2);
   text.insert(text.end(), line2.begin(), line2.end());
   const Field letters = Grown(FieldOfContours(text, kWidth, kHeight, 4), 1.0);
 
