@@ -9,6 +9,7 @@
 #include "host/headless/headless_front_end.h"
 #include "host/options.h"
 #include "host/terminal/terminal_front_end.h"
+#include "host/window/window_front_end.h"
 
 #ifndef VURMAT_VERSION
 #define VURMAT_VERSION "0"
@@ -38,11 +39,11 @@ int Run(int argc, char** argv) {
     case FrontEnd::kTerminal:
       return RunTerminal(options);
     case FrontEnd::kWindow:
-      std::cerr << "vurmat: this build has no window front-end; showing the terminal instead\n";
-      return RunTerminal(options);
+      return RunWindow(options);
     case FrontEnd::kAuto:
       break;
   }
+  if (DisplayAvailable()) return RunWindow(options);
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return RunTerminal(options);
   return RunHeadless(options);
 }

@@ -57,22 +57,26 @@ RgbImage ScaleSharp(const RgbImage& source, int width, int height) {
   const Size factor = PreScale(Size{source.width, source.height}, Size{width, height});
   const std::vector<Tap> xs = AxisTaps(source.width, factor.width, width);
   const std::vector<Tap> ys = AxisTaps(source.height, factor.height, height);
+  // Horizontal pass over each source row, kept at 8 extra bits; then the vertical pass.
+  const size_t row_values = static_cast<size_t>(width) * 3;
+  std::vector<uint16_t> rows(static_cast<size_t>(source.height) * row_values);
+  for (int y = 0; y < source.height; ++y) {
+    const uint8_t* in = source.rgb.data() + static_cast<size_t>(y) * source.width * 3;
+    uint16_t* out = rows.data() + static_cast<size_t>(y) * row_values;
+    for (const Tap& tx : xs) {
+      const uint8_t* a = in + static_cast<size_t>(tx.first) * 3;
+      const uint8_t* b = in + static_cast<size_t>(tx.second) * 3;
+      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint16_t>(a[c] * (256 - tx.weight) + b[c] * tx.weight);
+    }
+  }
   RgbImage out(width, height);
-  const auto row_of = [&](int y) { return source.rgb.data() + static_cast<size_t>(y) * source.width * 3; };
   uint8_t* o = out.rgb.data();
   for (const Tap& ty : ys) {
-    const uint8_t* top = row_of(ty.first);
-    const uint8_t* bottom = row_of(ty.second);
-    for (const Tap& tx : xs) {
-      const size_t a = static_cast<size_t>(tx.first) * 3;
-      const size_t b = static_cast<size_t>(tx.second) * 3;
-      for (int c = 0; c < 3; ++c) {
-        const int upper = top[a + c] * (256 - tx.weight) + top[b + c] * tx.weight;
-        const int lower = bottom[a + c] * (256 - tx.weight) + bottom[b + c] * tx.weight;
-        const int v = upper * (256 - ty.weight) + lower * ty.weight;
-        *o++ = static_cast<uint8_t>((v + (1 << 15)) >> 16);
-      }
-    }
+    const uint16_t* top = rows.data() + static_cast<size_t>(ty.first) * row_values;
+    const uint16_t* bottom = rows.data() + static_cast<size_t>(ty.second) * row_values;
+    const int w = ty.weight;
+    for (size_t i = 0; i < row_values; ++i)
+      *o++ = static_cast<uint8_t>((top[i] * (256 - w) + bottom[i] * w + (1 << 15)) >> 16);
   }
   return out;
 }

@@ -1,0 +1,191 @@
+#include "host/window/presenter.h"
+
+#include <algorithm>
+
+#include "host/picture/frame_render.h"
+
+namespace vurmat::host::window {
+
+namespace {
+constexpr picture::Size kBaseWindow{320, 240};
+constexpr int kDefaultRefreshHz = 60;
+constexpr unsigned kGlRenderer = 0x1F01;  // glGetString(GL_RENDERER)
+
+// True when the renderer draws on the CPU: SDL's own, or OpenGL on a software rasterizer
+// (as on a display without a GPU). Scaling is then cheaper done once by us.
+bool DrawsOnCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return true;
+  if (!SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string renderer_name(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (renderer_name.find(soft) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+picture::Size WindowSize(int scale, picture::Size usable_display) {
+  int n = scale;
+  if (n <= 0) {
+    n = std::min(usable_display.width * 9 / 10 / kBaseWindow.width,
+                 usable_display.height * 9 / 10 / kBaseWindow.height);
+    n = std::max(n, 1);
+  }
+  return picture::Size{kBaseWindow.width * n, kBaseWindow.height * n};
+}
+
+std::unique_ptr<Presenter> Presenter::Create(const PresenterSettings& settings, picture::ConsoleFont font,
+                                             std::string* error) {
+  std::unique_ptr<Presenter> presenter(new Presenter(std::move(font)));
+  if (!presenter->Open(settings, error)) return nullptr;
+  return presenter;
+}
+
+bool Presenter::Open(const PresenterSettings& settings, std::string* error) {
+  SDL_Rect usable{0, 0, 1280, 1024};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const picture::Size size = WindowSize(settings.scale, picture::Size{usable.w, usable.h});
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height, flags);
+  if (!window_) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kBaseWindow.width, kBaseWindow.height);
+  // No vsync: presenting never blocks the machine; presents are spaced by the refresh rate.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ && DrawsOnCpu(renderer_)) {
+    // A software rasterizer gains nothing over SDL's own renderer, which only copies.
+    SDL_DestroyRenderer(renderer_);
+    // And its window surface goes straight to the display, not through that rasterizer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer_) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  scale_on_cpu_ = DrawsOnCpu(renderer_);
+  SDL_DisplayMode mode{};
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  const int hz = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate
+                                                                                          : kDefaultRefreshHz;
+  refresh_interval_s_ = 1.0 / hz;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+Presenter::~Presenter() {
+  if (scaled_) SDL_DestroyTexture(scaled_);
+  if (prescaled_) SDL_DestroyTexture(prescaled_);
+  if (source_) SDL_DestroyTexture(source_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+picture::Rect Presenter::picture_rect() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return picture::Fit43(picture::Size{std::max(w, 1), std::max(h, 1)});
+}
+
+void Presenter::Show(const pc::FrameSnapshot& frame, bool force) {
+  if (!force && shown_ && picture::SamePicture(*shown_, frame)) return;
+  if (!shown_) shown_ = std::make_unique<pc::FrameSnapshot>();
+  *shown_ = frame;
+  image_ = picture::RenderFrame(frame, font_);
+  Upload();
+  Draw();
+}
+
+void Presenter::Redraw() {
+  if (shown_) Draw();
+}
+
+void Presenter::Upload() {
+  const picture::Size size{image_.width, image_.height};
+  if (!source_ || !(size == source_size_)) {
+    if (source_) SDL_DestroyTexture(source_);
+    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, size.width,
+                                size.height);
+    source_size_ = size;
+    if (source_) SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+  }
+  if (source_) SDL_UpdateTexture(source_, nullptr, image_.rgb.data(), image_.width * 3);
+  prescaled_stale_ = true;
+}
+
+void Presenter::Draw() {
+  if (!source_) return;
+  const picture::Rect r = picture_rect();
+  const SDL_Rect dest{r.x, r.y, r.width, r.height};
+  if (scale_on_cpu_) {
+    DrawScaledOnCpu(dest);
+    return;
+  }
+  const picture::Size factor = picture::PreScale(source_size_, picture::Size{r.width, r.height});
+  const picture::Size wanted{source_size_.width * factor.width, source_size_.height * factor.height};
+  // Whole multiples need no smoothing: nearest pixels straight to the window.
+  const bool smooth = !(wanted.width == r.width && wanted.height == r.height) &&
+                      SDL_RenderTargetSupported(renderer_);
+  if (smooth && (!prescaled_ || !(wanted == prescaled_size_))) {
+    if (prescaled_) SDL_DestroyTexture(prescaled_);
+    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, wanted.width,
+                                   wanted.height);
+    prescaled_size_ = wanted;
+    prescaled_stale_ = true;
+    if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+  }
+  const bool use_prescaled = smooth && prescaled_;
+  if (use_prescaled && prescaled_stale_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+    SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+    prescaled_stale_ = false;
+  }
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, use_prescaled ? prescaled_ : source_, nullptr, &dest);
+  SDL_RenderPresent(renderer_);
+}
+
+void Presenter::DrawScaledOnCpu(const SDL_Rect& dest) {
+  const picture::Size size{dest.w, dest.h};
+  if (!scaled_ || !(size == scaled_size_)) {
+    if (scaled_) SDL_DestroyTexture(scaled_);
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, size.width,
+                                size.height);
+    scaled_size_ = size;
+    prescaled_stale_ = true;
+  }
+  if (!scaled_) return;
+  if (prescaled_stale_) {
+    const picture::RgbImage scaled = picture::ScaleSharp(image_, size.width, size.height);
+    SDL_UpdateTexture(scaled_, nullptr, scaled.rgb.data(), scaled.width * 3);
+    prescaled_stale_ = false;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, scaled_, nullptr, &dest);
+  SDL_RenderPresent(renderer_);
+}
+
+void Presenter::TargetsLost() { prescaled_stale_ = true; }
+
+void Presenter::ToggleFullscreen() {
+  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Redraw();
+}
+
+void Presenter::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+}  // namespace vurmat::host::window

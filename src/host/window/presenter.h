@@ -1,0 +1,76 @@
+// The window that shows the latest frame snapshot: 4:3 with black bars, sharp (whole-number
+// pre-scale with nearest pixels, then a smooth resample of only the remainder).
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/picture/console_font.h"
+#include "host/picture/rgb_image.h"
+#include "host/picture/sharp_scale.h"
+#include "pc/vga/frame_snapshot.h"
+
+namespace vurmat::host::window {
+
+struct PresenterSettings {
+  int scale = 0;  // window of scale x (320x240); 0 fits the display
+  bool fullscreen = false;
+  std::string title = "vurmat";
+};
+
+// Returns the default window size: the largest whole multiple of 320x240 that fits in 90 %
+// of the usable display area (at least 320x240), or scale times 320x240.
+picture::Size WindowSize(int scale, picture::Size usable_display);
+
+class Presenter {
+ public:
+  // Opens the window; nullptr with SDL's reason in *error.
+  static std::unique_ptr<Presenter> Create(const PresenterSettings& settings, picture::ConsoleFont font,
+                                           std::string* error);
+  ~Presenter();
+  Presenter(const Presenter&) = delete;
+  Presenter& operator=(const Presenter&) = delete;
+
+  // Draws frame if it shows something other than what is on screen (or force), and presents.
+  void Show(const pc::FrameSnapshot& frame, bool force = false);
+  // Presents the last frame again (after an expose or a resize).
+  void Redraw();
+  // The renderer lost its target textures (SDL_RENDER_TARGETS_RESET): draw them again.
+  void TargetsLost();
+  void ToggleFullscreen();
+  void SetTitle(const std::string& title);
+
+  // What is on screen: the frame's raw picture and where the 4:3 picture lies in the window.
+  const pc::FrameSnapshot* shown() const { return shown_.get(); }
+  const picture::RgbImage& shown_image() const { return image_; }
+  picture::Rect picture_rect() const;
+  // The display's refresh interval (1/60 s when the display does not say).
+  double refresh_interval_s() const { return refresh_interval_s_; }
+
+ private:
+  Presenter(picture::ConsoleFont font) : font_(std::move(font)) {}
+  bool Open(const PresenterSettings& settings, std::string* error);
+  void Upload();
+  void Draw();
+  void DrawScaledOnCpu(const SDL_Rect& dest);
+
+  picture::ConsoleFont font_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* source_ = nullptr;     // the raw picture, nearest
+  SDL_Texture* prescaled_ = nullptr;  // whole-number multiple, smoothed when drawn
+  picture::Size source_size_{};
+  picture::Size prescaled_size_{};
+  SDL_Texture* scaled_ = nullptr;  // when the renderer draws on the CPU: scaled by us, copied 1:1
+  picture::Size scaled_size_{};
+  bool scale_on_cpu_ = false;
+  bool prescaled_stale_ = true;
+  std::unique_ptr<pc::FrameSnapshot> shown_;
+  picture::RgbImage image_;
+  double refresh_interval_s_ = 1.0 / 60;
+};
+
+}  // namespace vurmat::host::window

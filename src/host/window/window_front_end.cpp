@@ -1,0 +1,135 @@
+#include "host/window/window_front_end.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "host/picture/console_font.h"
+#include "host/session.h"
+#include "host/window/audio_out.h"
+#include "host/window/presenter.h"
+#include "host/window/screenshot.h"
+#include "host/window/window_link.h"
+
+namespace vurmat::host {
+
+namespace {
+
+constexpr int kNoWindowExitCode = 2;
+constexpr double kDrainTimeoutS = 0.25;
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+// SDL for the lifetime of the run; devices are closed before it goes.
+struct SdlVideo {
+  bool ok = false;
+  SdlVideo() {
+    // Leave compositing on: the window presents without vsync and must not tear.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_APP_NAME, "vurmat");
+    ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  ~SdlVideo() { SDL_Quit(); }
+};
+
+// Sound libraries that SDL tries in turn (ALSA above all) print their own complaints when
+// there is no device; the one line that matters is ours.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+void ReportSound(const window::AudioOutStats& s) {
+  if (s.underruns > 0)
+    std::fprintf(stderr, "vurmat: the sound device ran dry %lld times\n", static_cast<long long>(s.underruns));
+  if (Environment("VURMAT_AUDIO_STATS"))
+    std::fprintf(stderr,
+                 "vurmat: sound %d Hz, period %d frames, latency mean %.1f ms max %.1f ms, "
+                 "%lld underruns, %lld frames dropped, ratio trim %.4f..%.4f\n",
+                 s.rate_hz, s.buffer_frames, s.latency_mean_s * 1e3, s.latency_max_s * 1e3,
+                 static_cast<long long>(s.underruns), static_cast<long long>(s.frames_dropped), s.ratio_trim_min,
+                 s.ratio_trim_max);
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+  const auto x11 = Environment("DISPLAY");
+  const auto wayland = Environment("WAYLAND_DISPLAY");
+  if ((!x11 || x11->empty()) && (!wayland || wayland->empty())) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const bool has_display = SDL_GetNumVideoDisplays() > 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return has_display;
+}
+
+int RunWindow(const Options& options) {
+  const picture::ConsoleFontResult font = picture::LoadConsoleFont(picture::DefaultConsoleFontPath());
+  if (!font.font) {
+    std::cerr << "vurmat: " << font.error << '\n';
+    return kNoWindowExitCode;
+  }
+  SdlVideo sdl;
+  if (!sdl.ok) {
+    std::cerr << "vurmat: cannot open a window: " << SDL_GetError() << '\n';
+    return kNoWindowExitCode;
+  }
+  Session session(options);
+  std::string error;
+  window::PresenterSettings settings;
+  settings.scale = options.scale;
+  settings.fullscreen = options.fullscreen;
+  std::unique_ptr<window::Presenter> presenter = window::Presenter::Create(settings, *font.font, &error);
+  if (!presenter) {
+    std::cerr << "vurmat: cannot open a window: " << error << '\n';
+    return kNoWindowExitCode;
+  }
+  std::unique_ptr<window::AudioOut> audio;
+  {
+    QuietStandardError quiet;
+    audio = window::AudioOut::Open(window::AudioOutSettings{}, &error);
+  }
+  if (!audio) std::cerr << "vurmat: no sound device (" << error << "); the show goes on silent\n";
+  SDL_StartTextInput();
+
+  window::WindowLink link(session.machine(), *presenter, audio.get(), window::ScreenshotDirectory(Environment));
+  const int code = session.Run(link);
+  if (audio) {
+    if (!link.closed()) audio->Drain(kDrainTimeoutS);
+    const window::AudioOutStats stats = audio->stats();
+    audio.reset();
+    ReportSound(stats);
+  }
+  presenter.reset();
+  // Like DOS, leave on the terminal what the program left on its screen; a closed window
+  // ended the run where it stood, so there is nothing to show.
+  if (!link.closed()) std::cout << FinalTextScreen(session.machine()) << std::flush;
+  return code;
+}
+
+}  // namespace vurmat::host

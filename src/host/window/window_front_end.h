@@ -1,0 +1,15 @@
+// The window front-end: the machine in an SDL window with keyboard and sound, in real time.
+#pragma once
+
+#include "host/options.h"
+
+namespace vurmat::host {
+
+// True when a display can be reached (an X11 or Wayland session that SDL can open).
+bool DisplayAvailable();
+
+// Runs the intro in a window until it ends or the window is closed; returns the exit code
+// (the intro's; 0 when the window was closed; 2 when no window could be opened).
+int RunWindow(const Options& options);
+
+}  // namespace vurmat::host

@@ -1,0 +1,137 @@
+#include "host/window/window_link.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "host/session.h"
+#include "host/window/screenshot.h"
+
+namespace vurmat::host::window {
+
+WindowLink::WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
+                       std::filesystem::path screenshots)
+    : presenter_(presenter), audio_(audio), screenshots_(std::move(screenshots)),
+      latest_(std::make_unique<pc::FrameSnapshot>()) {
+  machine.frame_tap().AddSink([this](const pc::FrameSnapshot& frame) {
+    *latest_ = frame;
+    fresh_ = true;
+  });
+  if (audio_)
+    machine.audio_tap().AddSink([this](int64_t, std::span<const int16_t> stereo) { audio_->Push(stereo); });
+}
+
+void WindowLink::AtSafePoint(pc::Machine& machine) {
+  PumpEvents(machine);
+  if (pause_requested_) Pause(machine);
+  PresentIfDue(false);
+  pacer_.Hold(machine.now_ns());
+}
+
+void WindowLink::PumpEvents(pc::Machine& machine) {
+  std::vector<pc::Key> keys;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event, machine, keys);
+  translator_.EndOfEvents(keys);
+  for (const pc::Key& key : keys) machine.PressKey(key);
+}
+
+void WindowLink::HandleEvent(const SDL_Event& event, pc::Machine& machine, std::vector<pc::Key>& keys) {
+  switch (event.type) {
+    case SDL_QUIT:
+      Close();
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) Close();
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        presenter_.Redraw();
+      return;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      presenter_.TargetsLost();
+      presenter_.Redraw();
+      return;
+    case SDL_KEYDOWN:
+      if (HostKey(event.key, machine)) return;
+      translator_.Feed(event, keys);
+      return;
+    case SDL_TEXTINPUT:
+      translator_.Feed(event, keys);
+      return;
+    default:
+      return;
+  }
+}
+
+bool WindowLink::HostKey(const SDL_KeyboardEvent& key, pc::Machine& machine) {
+  (void)machine;
+  const SDL_Scancode s = key.keysym.scancode;
+  const Uint16 mod = key.keysym.mod;
+  const bool enter = s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER;
+  const bool fullscreen = s == SDL_SCANCODE_F11 || (enter && (mod & KMOD_ALT));
+  const bool screenshot = s == SDL_SCANCODE_F12 || (s == SDL_SCANCODE_F5 && (mod & KMOD_CTRL));
+  const bool pause = s == SDL_SCANCODE_PAUSE;
+  if (!fullscreen && !screenshot && !pause) return false;
+  if (key.repeat) return true;
+  if (fullscreen) presenter_.ToggleFullscreen();
+  if (screenshot) Screenshot();
+  if (pause) {
+    if (paused_)
+      paused_ = false;  // ends the wait in Pause
+    else
+      pause_requested_ = true;
+  }
+  return true;
+}
+
+void WindowLink::PresentIfDue(bool force) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!force && (!fresh_ || now < next_present_)) return;
+  presenter_.Show(*latest_, force);
+  fresh_ = false;
+  // A little under the refresh interval, so that presents keep up with the display.
+  next_present_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(presenter_.refresh_interval_s() * 0.9));
+}
+
+void WindowLink::Pause(pc::Machine& machine) {
+  pause_requested_ = false;
+  paused_ = true;
+  PresentIfDue(true);
+  if (audio_) audio_->SetPaused(true);
+  presenter_.SetTitle("vurmat (paused)");
+  // The time of the frame on screen, rounded up to the millisecond: a --snapshot-at of it
+  // shows the same frame.
+  const int64_t shown_ns = presenter_.shown() ? presenter_.shown()->at_ns : machine.now_ns();
+  const int64_t ms = shown_ns / 1'000'000 + 1;
+  std::fprintf(stderr, "vurmat: paused at %lld.%03lld s; Pause goes on\n", static_cast<long long>(ms / 1000),
+               static_cast<long long>(ms % 1000));
+  std::vector<pc::Key> dropped;  // keys typed while paused do not reach the machine
+  while (paused_) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 100)) HandleEvent(event, machine, dropped);
+    dropped.clear();
+  }
+  translator_.EndOfEvents(dropped);
+  presenter_.SetTitle("vurmat");
+  if (audio_) audio_->SetPaused(false);
+  pacer_.Resume(machine.now_ns());
+}
+
+void WindowLink::Screenshot() {
+  const pc::FrameSnapshot* shown = presenter_.shown();
+  if (!shown) return;
+  const picture::Rect r = presenter_.picture_rect();
+  std::string error;
+  const auto files = SaveScreenshot(screenshots_, *shown, presenter_.shown_image(),
+                                    picture::Size{r.width, r.height}, &error);
+  if (files)
+    std::cerr << "vurmat: screenshot " << files->raw.string() << " and " << files->shown.string() << '\n';
+  else
+    std::cerr << "vurmat: no screenshot: " << error << '\n';
+}
+
+void WindowLink::Close() {
+  closed_ = true;
+  throw HostStop{0, ""};
+}
+
+}  // namespace vurmat::host::window

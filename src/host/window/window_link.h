@@ -1,0 +1,51 @@
+// What the window front-end does at the machine's safe points: pace the virtual clock to the
+// host's, take the window's events (keys into the BIOS buffer, host keys for itself), and
+// present the latest frame at the display's rate.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "host/pacer.h"
+#include "host/window/audio_out.h"
+#include "host/window/key_translator.h"
+#include "host/window/presenter.h"
+#include "pc/machine.h"
+
+namespace vurmat::host::window {
+
+class WindowLink final : public pc::HostLink {
+ public:
+  // Listens to the machine's frame tap and audio tap (audio may be null: silent).
+  WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio, std::filesystem::path screenshots);
+
+  void AtSafePoint(pc::Machine& machine) override;
+  void WaitingForKey(pc::Machine& machine) override { machine.Delay(pc::Machine::kPacingQuantumNs); }
+
+  // True once the window was closed (the run then ends with HostStop).
+  bool closed() const { return closed_; }
+
+ private:
+  void PumpEvents(pc::Machine& machine);
+  void HandleEvent(const SDL_Event& event, pc::Machine& machine, std::vector<pc::Key>& keys);
+  bool HostKey(const SDL_KeyboardEvent& key, pc::Machine& machine);
+  void PresentIfDue(bool force);
+  void Pause(pc::Machine& machine);
+  void Screenshot();
+  [[noreturn]] void Close();
+
+  Presenter& presenter_;
+  AudioOut* audio_;
+  std::filesystem::path screenshots_;
+  Pacer pacer_;
+  KeyTranslator translator_;
+  std::unique_ptr<pc::FrameSnapshot> latest_;
+  bool fresh_ = false;
+  bool paused_ = false;
+  bool pause_requested_ = false;
+  bool closed_ = false;
+  std::chrono::steady_clock::time_point next_present_{};
+};
+
+}  // namespace vurmat::host::window
