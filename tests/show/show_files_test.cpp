@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A folder of this process's own, so that runs side by side do not share it.
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("vurmat_" + name);
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("vurmat_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -52,6 +55,7 @@ TEST(FrameSnapshots, WriteTheFrameShownAtEachChosenTime) {
   EXPECT_EQ(red_at("frame-0000.050s.png"), pc::Dac6To8(0x30));
   EXPECT_FALSE(fs::exists(dir / "frame-0000.005s.png"));
   EXPECT_FALSE(fs::exists(dir / "frame-0000.500s.png"));
+  fs::remove_all(dir);
 }
 
 // The headless run with --trace-events and --frames: one event a line in its format, the
@@ -95,6 +99,7 @@ TEST(HeadlessShowFiles, EventTraceAndSnapshotsOfAWholeShow) {
   EXPECT_EQ(slide->width, 320);
   EXPECT_EQ(fish->width, 720);
   EXPECT_EQ(fish->height, 400);
+  fs::remove_all(dir);
 }
 
 }  // namespace
