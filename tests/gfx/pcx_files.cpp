@@ -109,7 +109,7 @@ std::array<Image, 6> SyntheticShow() {
       320, 200, [](int x, int y) { return static_cast<uint8_t>(100 + ((x / 8 ^ y / 8) & 31)); }, 2);
   const auto sprite = [](int x, int y) -> uint8_t {
     if ((x / 7 + y / 5) % 3 == 0) return 0;
-    return (x + y) % 17 == 0 ? 255 : static_cast<uint8_t>(1 + (x * 3 + y) % 250);
+    return static_cast<uint8_t>((x + y) % 17 == 0 ? 255 : 1 + (x * 3 + y) % 250);
   };
   show[3] = make(190, 60, sprite, 3);
   show[4] = make(240, 50, sprite, 4);

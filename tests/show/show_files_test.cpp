@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "host/headless/frame_snapshots.h"
@@ -77,13 +77,23 @@ TEST(HeadlessShowFiles, EventTraceAndSnapshotsOfAWholeShow) {
   EXPECT_EQ(out, "Tässä lopussakin piti olla liikennevalot.\n");
 
   std::ifstream events(dir / "events.txt");
-  const std::regex line_format(
-      R"(\d+\.\d{9} (frame|mode|scene-start|scene-end|slide|overlay|wait)( .+)?)");
+  // "<seconds>.<9 digits> <kind>[ <detail>]"
+  const auto well_formed = [](const std::string& text) {
+    const size_t dot = text.find('.');
+    const size_t space = text.find(' ');
+    if (dot == std::string::npos || dot == 0 || space != dot + 10) return false;
+    for (size_t i = 0; i < space; ++i)
+      if (i != dot && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    const std::string kind = text.substr(space + 1, text.find(' ', space + 1) - space - 1);
+    for (const char* k : {"frame", "mode", "scene-start", "scene-end", "slide", "overlay", "wait"})
+      if (kind == k) return true;
+    return false;
+  };
   std::string line, last;
   int lines = 0, slides = 0;
   while (std::getline(events, line)) {
     ++lines;
-    EXPECT_TRUE(std::regex_match(line, line_format)) << line;
+    EXPECT_TRUE(well_formed(line)) << line;
     if (line.find(" slide slot ") != std::string::npos ||
         line.find(" slide text ") != std::string::npos)
       ++slides;
