@@ -117,7 +117,8 @@ int RunWindow(const Options& options) {
   if (!audio) std::cerr << "vurmat: no sound device (" << error << "); the show goes on silent\n";
   SDL_StartTextInput();
 
-  window::WindowLink link(session.machine(), *presenter, audio.get(), window::ScreenshotDirectory(Environment));
+  window::WindowLink link(session.machine(), *presenter, audio.get(), window::ScreenshotDirectory(Environment),
+                         session.typed_keys());
   const int code = session.Run(link);
   if (audio) {
     if (!link.closed()) audio->Drain(kDrainTimeoutS);

@@ -9,9 +9,9 @@
 namespace vurmat::host::window {
 
 WindowLink::WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
-                       std::filesystem::path screenshots)
+                       std::filesystem::path screenshots, const std::vector<pc::Key>& typed)
     : presenter_(presenter), audio_(audio), screenshots_(std::move(screenshots)),
-      latest_(std::make_unique<pc::FrameSnapshot>()) {
+      typed_(typed.begin(), typed.end()), latest_(std::make_unique<pc::FrameSnapshot>()) {
   machine.frame_tap().AddSink([this](const pc::FrameSnapshot& frame) {
     *latest_ = frame;
     fresh_ = true;
@@ -25,6 +25,15 @@ void WindowLink::AtSafePoint(pc::Machine& machine) {
   if (pause_requested_) Pause(machine);
   PresentIfDue(false);
   pacer_.Hold(machine.now_ns());
+}
+
+void WindowLink::WaitingForKey(pc::Machine& machine) {
+  if (!typed_.empty()) {
+    machine.PressKey(typed_.front());
+    typed_.pop_front();
+    return;
+  }
+  machine.Delay(pc::Machine::kPacingQuantumNs);
 }
 
 void WindowLink::PumpEvents(pc::Machine& machine) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -17,11 +18,13 @@ namespace vurmat::host::window {
 
 class WindowLink final : public pc::HostLink {
  public:
-  // Listens to the machine's frame tap and audio tap (audio may be null: silent).
-  WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio, std::filesystem::path screenshots);
+  // Listens to the machine's frame tap and audio tap (audio may be null: silent). typed are
+  // the --keys script's untimed keys, pressed one per wait for a key before the person types.
+  WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio, std::filesystem::path screenshots,
+             const std::vector<pc::Key>& typed);
 
   void AtSafePoint(pc::Machine& machine) override;
-  void WaitingForKey(pc::Machine& machine) override { machine.Delay(pc::Machine::kPacingQuantumNs); }
+  void WaitingForKey(pc::Machine& machine) override;
 
   // True once the window was closed (the run then ends with HostStop).
   bool closed() const { return closed_; }
@@ -40,6 +43,7 @@ class WindowLink final : public pc::HostLink {
   std::filesystem::path screenshots_;
   Pacer pacer_;
   KeyTranslator translator_;
+  std::deque<pc::Key> typed_;
   std::unique_ptr<pc::FrameSnapshot> latest_;
   bool fresh_ = false;
   bool paused_ = false;

@@ -1,0 +1,181 @@
+#!/bin/bash
+# The window front-end in a real X server (Xvfb), driven by real X key events (xdotool):
+# what the window shows is taken with an outside tool (ImageMagick's import) at moments frozen
+# with Pause, and compared with what a headless run of the window's key log shows at the same
+# virtual times; the replay must also give the same event timeline and the same final screen.
+# Then closing the window must end the program at once with exit code 0.
+#
+# Usage: window_in_xvfb_test.sh VURMAT WINDOW_PICTURE_CHECK X11_CLOSE_WINDOW
+set -uo pipefail
+
+vurmat=$1
+picture_check=$2
+close_window=$3
+
+fail() {
+  echo "FAIL: $*"
+  for f in window-err.txt replay-err.txt; do [[ -s $work/$f ]] && { echo "--- $f"; cat "$work/$f"; }; done
+  exit 1
+}
+
+for tool in Xvfb xdotool import identify setxkbmap; do
+  command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+work=$(mktemp -d)
+app_pid=""
+xvfb_pid=""
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2> /dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2> /dev/null
+  wait 2> /dev/null
+  if [[ -n ${VURMAT_KEEP_TEST_FILES:-} ]]; then echo "files kept in $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+
+# A server of our own on a free display number, which Xvfb writes to fd 3 when ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> display.txt 2> xvfb-err.txt &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
+[[ -s display.txt ]] || fail "Xvfb did not start: $(cat xvfb-err.txt)"
+export DISPLAY=":$(head -1 display.txt)"
+# A Finnish layout, so that ä and ö come from their own keys (kept: the server does not reset
+# when its last client goes).
+setxkbmap fi || fail "setxkbmap fi"
+# No sound device here (or none that the test relies on); screenshots go to ./capture.
+export HOME=$work
+unset XDG_PICTURES_DIR XDG_CONFIG_HOME
+
+# Waits (at most $3 seconds) until file $1 has a line matching $2.
+wait_for_line() {
+  local tries=$(($3 * 20))
+  for _ in $(seq "$tries"); do
+    grep -q -- "$2" "$1" 2> /dev/null && return 0
+    kill -0 "$app_pid" 2> /dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# Freezes the machine with Pause, grabs the window, goes on; records "<seconds> <name>".
+shots=0
+freeze_and_grab() {
+  local name=$1 before
+  before=$(grep -c 'paused at' window-err.txt)
+  xdotool key Pause
+  for _ in $(seq 200); do
+    (($(grep -c 'paused at' window-err.txt) > before)) && break
+    sleep 0.05
+  done
+  local line
+  line=$(grep 'paused at' window-err.txt | tail -1)
+  (($(grep -c 'paused at' window-err.txt) > before)) || fail "Pause did not freeze the machine"
+  local seconds
+  seconds=$(sed -E 's/.*paused at ([0-9.]+) s.*/\1/' <<< "$line")
+  import -window "$wid" "$name.png" || fail "import could not grab the window"
+  [[ ${2:-} == screenshot ]] && xdotool key F12 && sleep 0.5
+  xdotool key Pause
+  echo "$seconds $name" >> shots.txt
+  shots=$((shots + 1))
+}
+
+"$vurmat" --window --scale 3 --clock "2000-01-01 12:00:00" --key-log keys.txt \
+  --trace-events window-events.txt > window-out.txt 2> window-err.txt &
+app_pid=$!
+wid=$(timeout 20 xdotool search --sync --name '^vurmat$' | head -1)
+[[ -n $wid ]] || fail "no window named vurmat appeared"
+xdotool windowfocus --sync "$wid"
+xdotool mousemove --window "$wid" 100 100
+[[ $(xwininfo -id "$wid" | grep -c 'Width: 960') == 1 ]] || fail "--scale 3 did not give a 960-dot-wide window"
+
+# The dialog: its text as the headless run shows it.
+sleep 0.5
+freeze_and_grab dialog
+# Rejected at the device question, so they leave no trace but the key log: a held key that
+# repeats, and ä and ö from the Finnish layout.
+xdotool keydown x
+sleep 1.2
+xdotool keyup x
+xdotool key adiaeresis odiaeresis
+sleep 0.3
+# No music; the show begins after the four lines.
+xdotool key 0
+sleep 1
+freeze_and_grab lines
+for i in 1 2 3 4 5 6; do
+  sleep 1.5
+  if ((i == 6)); then freeze_and_grab "show$i" screenshot; else freeze_and_grab "show$i"; fi
+done
+# A key ends the show at its next key check.
+xdotool key q
+for _ in $(seq 300); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2> /dev/null && fail "the show did not end after a key"
+wait "$app_pid"
+window_code=$?
+app_pid=""
+
+echo "key log: $(cat keys.txt)"
+[[ $window_code == 0 ]] || fail "the window run ended with $window_code"
+grep -q 'ALSA lib' window-err.txt && fail "a sound library's own complaints reached standard error"
+(($(grep -c 'no sound device' window-err.txt) <= 1)) || fail "more than one line about the sound device"
+repeats=$(grep -o '>x' keys.txt | wc -l)
+((repeats >= 5)) || fail "a held x gave $repeats keys; auto-repeat should give more"
+grep -q '>ä<at [0-9.]*s>ö<' keys.txt || fail "ä and ö did not come as code page 437 with their keys' scan codes"
+grep -q -E '<F12>|<key 8600>|<key 5800>' keys.txt && fail "a host key reached the machine"
+[[ -f capture/vurmat-0001.png && -f capture/vurmat-0001-4x3.png ]] || fail "F12 saved no screenshot"
+grep -q 'screenshot capture/vurmat-0001.png' window-err.txt || fail "the screenshot's path was not printed"
+
+# The same keys at the same virtual times, headless.
+times=$(cut -d' ' -f1 shots.txt | paste -sd,)
+"$vurmat" --headless --keys "$(cat keys.txt)" --trace-events replay-events.txt --frames frames \
+  --snapshot-at "$times" > replay-out.txt 2> replay-err.txt
+replay_code=$?
+[[ $replay_code == "$window_code" ]] || fail "the replay ended with $replay_code, the window run with $window_code"
+cmp -s window-events.txt replay-events.txt || {
+  diff window-events.txt replay-events.txt | head -20
+  fail "the replay's event timeline differs from the window run's"
+}
+[[ $(grep -c 'frame 13h' window-events.txt) -gt 0 ]] || fail "the window run showed no mode-13h frame"
+cmp -s window-out.txt replay-out.txt || fail "the final text screen differs"
+
+graphics=0
+text=0
+while read -r seconds name; do
+  raw=$(printf 'frames/frame-%08.3fs.png' "$seconds")
+  [[ -f $raw ]] || fail "the replay wrote no frame for $seconds s ($raw)"
+  result=$("$picture_check" "$name.png" "$raw") || fail "$name at $seconds s: $result"
+  echo "$name at $seconds s: $result"
+  [[ $result == "mode 13h"* ]] && graphics=$((graphics + 1))
+  [[ $result == "mode 3"* ]] && text=$((text + 1))
+done < shots.txt
+((text >= 2)) || fail "fewer than two text-mode pictures were compared"
+((graphics >= 1)) || fail "no mode-13h picture was compared"
+[[ $(identify -format '%wx%h' capture/vurmat-0001.png) == 320x200 ]] || fail "the raw screenshot is not 320x200"
+[[ $(identify -verbose capture/vurmat-0001.png) == *"color_type: 3 (Indexed)"* ]] ||
+  fail "the raw screenshot is not an indexed PNG"
+
+# The fullscreen keys stay with the window (without a window manager nothing else can be seen
+# of them here). Then closing the window ends the program at once, cleanly, with exit code 0
+# and no screen.
+: > window-err.txt
+"$vurmat" --window --scale 1 --key-log close-keys.txt > close-out.txt 2> window-err.txt &
+app_pid=$!
+wid=$(timeout 20 xdotool search --sync --name '^vurmat$' | head -1)
+[[ -n $wid ]] || fail "no window for the closing test"
+xdotool windowfocus --sync "$wid"
+xdotool key F11 F11 alt+Return alt+Return x
+sleep 0.5
+"$close_window" "$wid" || fail "could not ask the window to close"
+for _ in $(seq 50); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2> /dev/null && fail "the program did not end within 5 s of the close"
+wait "$app_pid"
+close_code=$?
+app_pid=""
+[[ $close_code == 0 ]] || fail "closing the window gave exit code $close_code"
+[[ ! -s close-out.txt ]] || fail "a closed window printed a screen"
+grep -q -i -E 'sanitizer|leak' window-err.txt && fail "a sanitizer complained: $(cat window-err.txt)"
+grep -q -E '>x$' close-keys.txt || fail "the key after the fullscreen keys did not arrive: $(cat close-keys.txt)"
+(($(grep -o '<at' close-keys.txt | wc -l) == 1)) || fail "a fullscreen key reached the machine: $(cat close-keys.txt)"
+
+echo "PASS: $shots pictures ($text text, $graphics mode 13h), replay identical, close clean"
