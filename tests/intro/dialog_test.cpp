@@ -175,6 +175,9 @@ TEST(MainLine, FourLinesAreShown1500msApartAndAKeyMeanwhileStaysWaiting) {
   EXPECT_EQ(watch.shown_ns[2] - watch.shown_ns[1], 1'500'000'000);
   EXPECT_EQ(watch.shown_ns[3] - watch.shown_ns[2], 1'500'000'000);
   EXPECT_EQ(pc->key_log().back().key.ascii, 'k');
+  // Nobody read it: it ended the show at the first key check and is still waiting.
+  ASSERT_EQ(pc->keyboard().size(), 1);
+  EXPECT_EQ(pc->keyboard().Peek()->ascii, 'k');
 }
 
 TEST(Shutdown, LeavesTextModeGreyOnBlackTheClosingLineAndCode0) {
