@@ -180,7 +180,7 @@ std::string FormatKeyLog(const std::vector<pc::LoggedKey>& log, std::optional<pc
     std::string spelled;
     for (const NamedKey& k : kNamedKeys)
       if (k.key == key && k.name != "Space" && k.name != "Delete" && k.name != "gt") {
-        spelled = "<" + std::string(k.name) + ">";
+        spelled.append("<").append(k.name).append(">");
         break;
       }
     if (spelled.empty() && key.ascii >= 0x20) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -37,10 +38,12 @@ Bytes Header(uint16_t xmin, uint16_t ymin, uint16_t xmax, uint16_t ymax) {
 
 Bytes RawPcx(uint16_t xmin, uint16_t ymin, uint16_t xmax, uint16_t ymax, const Bytes& data,
              const Palette& palette, uint8_t marker) {
-  Bytes file = Header(xmin, ymin, xmax, ymax);
-  file.insert(file.end(), data.begin(), data.end());
-  file.push_back(marker);
-  file.insert(file.end(), palette.begin(), palette.end());
+  const Bytes header = Header(xmin, ymin, xmax, ymax);
+  Bytes file(header.size() + data.size() + 1 + palette.size());
+  auto out = std::copy(header.begin(), header.end(), file.begin());
+  out = std::copy(data.begin(), data.end(), out);
+  *out++ = marker;
+  std::copy(palette.begin(), palette.end(), out);
   return file;
 }
 
