@@ -11,6 +11,16 @@ namespace vurmat::host::window {
 namespace {
 constexpr int kFallbackRateHz = 48'000;
 constexpr int kChannels = 2;
+constexpr int kPeriodsPerSecond = 100;
+
+// The power of two nearest to rate_hz / 100: a period of about 10 ms that every SDL driver
+// takes as it is (some round other sizes, and SDL 2.26's re-buffering of those can overrun).
+int DefaultPeriodFrames(int rate_hz) {
+  const int wanted = std::max(rate_hz / kPeriodsPerSecond, 64);
+  int p = 64;
+  while (p * 2 <= wanted) p *= 2;
+  return (wanted - p < p * 2 - wanted) ? p : p * 2;
+}
 }  // namespace
 
 std::unique_ptr<AudioOut> AudioOut::Open(const AudioOutSettings& settings, std::string* error) {
@@ -40,7 +50,8 @@ bool AudioOut::OpenDevice(std::string* error) {
   want.freq = rate_hz;
   want.format = AUDIO_S16SYS;
   want.channels = kChannels;
-  want.samples = static_cast<Uint16>(settings_.buffer_frames > 0 ? settings_.buffer_frames : rate_hz / 100);
+  want.samples = static_cast<Uint16>(settings_.buffer_frames > 0 ? settings_.buffer_frames
+                                                                 : DefaultPeriodFrames(rate_hz));
   want.callback = &AudioOut::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};

@@ -20,7 +20,7 @@ namespace vurmat::host::window {
 
 struct AudioOutSettings {
   int rate_hz = 0;               // 0: the device's own rate
-  int buffer_frames = 0;         // device period; 0: about 10 ms
+  int buffer_frames = 0;         // device period; 0: about 10 ms (a power of two)
   double target_fill_s = 0.025;  // what the ring holds on average
   double max_fill_s = 0.050;     // beyond this, new frames are dropped to bound the latency
   bool trim_drift = true;

@@ -1,6 +1,7 @@
 #include "host/window/presenter.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "host/picture/frame_render.h"
 
@@ -24,6 +25,13 @@ bool DrawsOnCpu(SDL_Renderer* renderer) {
   const std::string renderer_name(reinterpret_cast<const char*>(name));
   for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
     if (renderer_name.find(soft) != std::string::npos) return true;
+  return false;
+}
+// True when the machine has a GPU that OpenGL or Vulkan could draw with.
+bool HasRenderNode() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
   return false;
 }
 }  // namespace
@@ -59,14 +67,21 @@ bool Presenter::Open(const PresenterSettings& settings, std::string* error) {
   }
   SDL_SetWindowMinimumSize(window_, kBaseWindow.width, kBaseWindow.height);
   // No vsync: presenting never blocks the machine; presents are spaced by the refresh rate.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // Without a GPU render node any OpenGL would be a software rasterizer: go to SDL's own
+  // renderer straight away instead of loading one only to put it away again.
+  if (HasRenderNode())
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ && DrawsOnCpu(renderer_)) {
-    // A software rasterizer gains nothing over SDL's own renderer, which only copies.
-    SDL_DestroyRenderer(renderer_);
-    // And its window surface goes straight to the display, not through that rasterizer.
+    SDL_DestroyRenderer(renderer_);  // a software rasterizer gains nothing over SDL's own copies
+    renderer_ = nullptr;
+  }
+  if (!renderer_) {
+    // SDL's own renderer, its window surface going straight to the display where the video
+    // driver has such a surface (X11), else through whatever SDL finds.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   }
   if (!renderer_) {
     if (error) *error = SDL_GetError();

@@ -11,6 +11,7 @@ set -uo pipefail
 vurmat=$1
 picture_check=$2
 close_window=$3
+here=$(dirname "$(readlink -f "$0")")
 
 fail() {
   echo "FAIL: $*"
@@ -43,9 +44,10 @@ export DISPLAY=":$(head -1 display.txt)"
 # A Finnish layout, so that ä and ö come from their own keys (kept: the server does not reset
 # when its last client goes).
 setxkbmap fi || fail "setxkbmap fi"
-# No sound device here (or none that the test relies on); screenshots go to ./capture.
+# Screenshots go to ./capture. Sanitizer builds: the libraries under SDL keep a few blocks.
 export HOME=$work
 unset XDG_PICTURES_DIR XDG_CONFIG_HOME
+export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp:print_suppressions=0"
 
 # Waits (at most $3 seconds) until file $1 has a line matching $2.
 wait_for_line() {
@@ -80,7 +82,8 @@ freeze_and_grab() {
   shots=$((shots + 1))
 }
 
-"$vurmat" --window --scale 3 --clock "2000-01-01 12:00:00" --key-log keys.txt \
+# SDL's dummy sound device: the sound path runs (in real time, into nothing).
+SDL_AUDIODRIVER=dummy "$vurmat" --window --scale 3 --clock "2000-01-01 12:00:00" --key-log keys.txt \
   --trace-events window-events.txt > window-out.txt 2> window-err.txt &
 app_pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^vurmat$' | head -1)
@@ -117,8 +120,7 @@ app_pid=""
 
 echo "key log: $(cat keys.txt)"
 [[ $window_code == 0 ]] || fail "the window run ended with $window_code"
-grep -q 'ALSA lib' window-err.txt && fail "a sound library's own complaints reached standard error"
-(($(grep -c 'no sound device' window-err.txt) <= 1)) || fail "more than one line about the sound device"
+grep -q 'no sound device' window-err.txt && fail "the dummy sound device was not taken"
 repeats=$(grep -o '>x' keys.txt | wc -l)
 ((repeats >= 5)) || fail "a held x gave $repeats keys; auto-repeat should give more"
 grep -q '>ä<at [0-9.]*s>ö<' keys.txt || fail "ä and ö did not come as code page 437 with their keys' scan codes"
@@ -155,11 +157,13 @@ done < shots.txt
 [[ $(identify -verbose capture/vurmat-0001.png) == *"color_type: 3 (Indexed)"* ]] ||
   fail "the raw screenshot is not an indexed PNG"
 
-# The fullscreen keys stay with the window (without a window manager nothing else can be seen
-# of them here). Then closing the window ends the program at once, cleanly, with exit code 0
-# and no screen.
+# No sound device (a disk file that cannot be made): one line, and the show goes on. The
+# fullscreen keys stay with the window (without a window manager nothing else can be seen of
+# them here). Then closing the window ends the program at once, cleanly, with exit code 0 and
+# no screen.
 : > window-err.txt
-"$vurmat" --window --scale 1 --key-log close-keys.txt > close-out.txt 2> window-err.txt &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/sound.raw \
+  "$vurmat" --window --scale 1 --key-log close-keys.txt > close-out.txt 2> window-err.txt &
 app_pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^vurmat$' | head -1)
 [[ -n $wid ]] || fail "no window for the closing test"
@@ -175,6 +179,8 @@ app_pid=""
 [[ $close_code == 0 ]] || fail "closing the window gave exit code $close_code"
 [[ ! -s close-out.txt ]] || fail "a closed window printed a screen"
 grep -q -i -E 'sanitizer|leak' window-err.txt && fail "a sanitizer complained: $(cat window-err.txt)"
+[[ $(grep -c '' window-err.txt) == 1 && $(grep -c '^vurmat: no sound device (.*); the show goes on silent$' window-err.txt) == 1 ]] ||
+  fail "without a sound device standard error should have one line: $(cat window-err.txt)"
 grep -q -E '>x$' close-keys.txt || fail "the key after the fullscreen keys did not arrive: $(cat close-keys.txt)"
 (($(grep -o '<at' close-keys.txt | wc -l) == 1)) || fail "a fullscreen key reached the machine: $(cat close-keys.txt)"
 
