@@ -42,11 +42,13 @@ IndexedImage GraphicsIndexed(const pc::FrameSnapshot& frame) {
   return image;
 }
 
-RgbImage RenderText(const pc::FrameSnapshot& frame, const ConsoleFont& font) {
+void RenderTextInto(const pc::FrameSnapshot& frame, const ConsoleFont& font, RgbImage& image) {
   const Palette palette = DacPalette(frame);
   const bool blink_on = pc::BlinkOnPhase(frame.frame_number);
   const bool cursor_shown = CursorShown(frame);
-  RgbImage image(kTextWidth, kTextHeight);
+  image.width = kTextWidth;
+  image.height = kTextHeight;
+  image.rgb.resize(static_cast<size_t>(kTextWidth) * kTextHeight * 3);
   for (int row = 0; row < pc::kTextRows; ++row) {
     for (int column = 0; column < pc::kTextColumns; ++column) {
       const size_t cell = static_cast<size_t>(row * pc::kTextColumns + column) * 2;
@@ -69,23 +71,44 @@ RgbImage RenderText(const pc::FrameSnapshot& frame, const ConsoleFont& font) {
       }
     }
   }
-  return image;
 }
 
-RgbImage RenderGraphics(const pc::FrameSnapshot& frame) {
+void RenderGraphicsInto(const pc::FrameSnapshot& frame, RgbImage& image) {
   const Palette palette = DacPalette(frame);
-  RgbImage image(pc::kGraphicsWidth, pc::kGraphicsHeight);
+  image.width = pc::kGraphicsWidth;
+  image.height = pc::kGraphicsHeight;
+  image.rgb.resize(frame.pixels.size() * 3);
   for (size_t i = 0; i < frame.pixels.size(); ++i) {
     const Rgb c = palette[frame.pixels[i] & frame.pel_mask];
     image.rgb[i * 3] = c.r;
     image.rgb[i * 3 + 1] = c.g;
     image.rgb[i * 3 + 2] = c.b;
   }
+}
+
+void RenderFrameInto(const pc::FrameSnapshot& frame, const ConsoleFont& font, RgbImage& image) {
+  if (frame.mode == pc::VideoMode::kGraphics320x200)
+    RenderGraphicsInto(frame, image);
+  else
+    RenderTextInto(frame, font, image);
+}
+
+RgbImage RenderText(const pc::FrameSnapshot& frame, const ConsoleFont& font) {
+  RgbImage image;
+  RenderTextInto(frame, font, image);
+  return image;
+}
+
+RgbImage RenderGraphics(const pc::FrameSnapshot& frame) {
+  RgbImage image;
+  RenderGraphicsInto(frame, image);
   return image;
 }
 
 RgbImage RenderFrame(const pc::FrameSnapshot& frame, const ConsoleFont& font) {
-  return frame.mode == pc::VideoMode::kGraphics320x200 ? RenderGraphics(frame) : RenderText(frame, font);
+  RgbImage image;
+  RenderFrameInto(frame, font, image);
+  return image;
 }
 
 bool SamePicture(const pc::FrameSnapshot& a, const pc::FrameSnapshot& b) {

@@ -40,6 +40,8 @@ RgbImage RenderGraphics(const pc::FrameSnapshot& frame);
 
 // Returns whichever of the two the frame's mode calls for.
 RgbImage RenderFrame(const pc::FrameSnapshot& frame, const ConsoleFont& font);
+// The same into an image whose storage is reused from frame to frame.
+void RenderFrameInto(const pc::FrameSnapshot& frame, const ConsoleFont& font, RgbImage& image);
 
 // True when both frames show the same picture (same memory, colours and blink phases), so a
 // presenter can skip drawing it again.

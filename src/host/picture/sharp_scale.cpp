@@ -6,31 +6,7 @@
 
 namespace vurmat::host::picture {
 
-namespace {
 
-// For one axis: which two source pixels each target pixel blends, and the weight of the second
-// in 1/256. The pre-scaled axis has source * factor pixels; target pixel centres map onto it.
-struct Tap {
-  int first = 0;
-  int second = 0;
-  int weight = 0;
-};
-
-std::vector<Tap> AxisTaps(int source, int factor, int target) {
-  std::vector<Tap> taps(static_cast<size_t>(target));
-  const int scaled = source * factor;
-  for (int t = 0; t < target; ++t) {
-    const double at = (t + 0.5) * scaled / target - 0.5;
-    const double clamped = std::clamp(at, 0.0, static_cast<double>(scaled - 1));
-    const int i = static_cast<int>(std::floor(clamped));
-    const int next = std::min(i + 1, scaled - 1);
-    const int weight = static_cast<int>(std::lround((clamped - i) * 256));
-    taps[static_cast<size_t>(t)] = Tap{i / factor, next / factor, weight};
-  }
-  return taps;
-}
-
-}  // namespace
 
 Size PreScale(Size source, Size target) {
   const auto factor = [](int s, int t) { return std::max(1, (t + s - 1) / s); };
@@ -53,31 +29,66 @@ Rect Fit43(Size area) {
   return r;
 }
 
-RgbImage ScaleSharp(const RgbImage& source, int width, int height) {
-  const Size factor = PreScale(Size{source.width, source.height}, Size{width, height});
-  const std::vector<Tap> xs = AxisTaps(source.width, factor.width, width);
-  const std::vector<Tap> ys = AxisTaps(source.height, factor.height, height);
+void SharpScaler::AxisTaps(int source, int factor, int target, std::vector<Tap>& taps) {
+  // Target pixel centres mapped onto the pre-scaled axis of source * factor pixels; each
+  // blends the two pre-scaled pixels around it, which are the same source pixel except at
+  // a boundary.
+  taps.resize(static_cast<size_t>(target));
+  const int scaled = source * factor;
+  for (int t = 0; t < target; ++t) {
+    const double at = (t + 0.5) * scaled / target - 0.5;
+    const double clamped = std::clamp(at, 0.0, static_cast<double>(scaled - 1));
+    const int i = static_cast<int>(std::floor(clamped));
+    const int next = std::min(i + 1, scaled - 1);
+    const int weight = static_cast<int>(std::lround((clamped - i) * 256));
+    taps[static_cast<size_t>(t)] = Tap{i / factor, next / factor, weight};
+  }
+}
+
+void SharpScaler::Scale(const RgbImage& source, int width, int height, RgbImage& out) {
+  const Size source_size{source.width, source.height};
+  const Size target{width, height};
+  if (!(source_size == source_) || !(target == target_)) {
+    const Size factor = PreScale(source_size, target);
+    AxisTaps(source.width, factor.width, width, xs_);
+    AxisTaps(source.height, factor.height, height, ys_);
+    source_ = source_size;
+    target_ = target;
+  }
   // Horizontal pass over each source row, kept at 8 extra bits; then the vertical pass.
   const size_t row_values = static_cast<size_t>(width) * 3;
-  std::vector<uint16_t> rows(static_cast<size_t>(source.height) * row_values);
+  rows_.resize(static_cast<size_t>(source.height) * row_values);
   for (int y = 0; y < source.height; ++y) {
     const uint8_t* in = source.rgb.data() + static_cast<size_t>(y) * source.width * 3;
-    uint16_t* out = rows.data() + static_cast<size_t>(y) * row_values;
-    for (const Tap& tx : xs) {
+    uint16_t* row = rows_.data() + static_cast<size_t>(y) * row_values;
+    for (const Tap& tx : xs_) {
       const uint8_t* a = in + static_cast<size_t>(tx.first) * 3;
       const uint8_t* b = in + static_cast<size_t>(tx.second) * 3;
-      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint16_t>(a[c] * (256 - tx.weight) + b[c] * tx.weight);
+      const int wa = 256 - tx.weight, wb = tx.weight;
+      row[0] = static_cast<uint16_t>(a[0] * wa + b[0] * wb);
+      row[1] = static_cast<uint16_t>(a[1] * wa + b[1] * wb);
+      row[2] = static_cast<uint16_t>(a[2] * wa + b[2] * wb);
+      row += 3;
     }
   }
-  RgbImage out(width, height);
+  out.width = width;
+  out.height = height;
+  out.rgb.resize(static_cast<size_t>(height) * row_values);
   uint8_t* o = out.rgb.data();
-  for (const Tap& ty : ys) {
-    const uint16_t* top = rows.data() + static_cast<size_t>(ty.first) * row_values;
-    const uint16_t* bottom = rows.data() + static_cast<size_t>(ty.second) * row_values;
-    const int w = ty.weight;
+  for (const Tap& ty : ys_) {
+    const uint16_t* top = rows_.data() + static_cast<size_t>(ty.first) * row_values;
+    const uint16_t* bottom = rows_.data() + static_cast<size_t>(ty.second) * row_values;
+    const uint32_t wa = static_cast<uint32_t>(256 - ty.weight), wb = static_cast<uint32_t>(ty.weight);
     for (size_t i = 0; i < row_values; ++i)
-      *o++ = static_cast<uint8_t>((top[i] * (256 - w) + bottom[i] * w + (1 << 15)) >> 16);
+      o[i] = static_cast<uint8_t>((top[i] * wa + bottom[i] * wb + (1u << 15)) >> 16);
+    o += row_values;
   }
+}
+
+RgbImage ScaleSharp(const RgbImage& source, int width, int height) {
+  SharpScaler scaler;
+  RgbImage out;
+  scaler.Scale(source, width, height, out);
   return out;
 }
 

@@ -3,6 +3,9 @@
 // smoothed by a bilinear resample down to the target size.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "host/picture/rgb_image.h"
 
 namespace vurmat::host::picture {
@@ -30,6 +33,28 @@ Rect Fit43(Size area);
 
 // Returns source scaled sharply to width x height; expects both at least 1.
 RgbImage ScaleSharp(const RgbImage& source, int width, int height);
+
+// The same, keeping its tables and buffers from one picture to the next (for a presenter
+// that scales every frame to the same size).
+class SharpScaler {
+ public:
+  // Scales source into out (resized to width x height); same result as ScaleSharp.
+  void Scale(const RgbImage& source, int width, int height, RgbImage& out);
+
+ private:
+  struct Tap {
+    int first = 0;
+    int second = 0;
+    int weight = 0;  // of the second, in 1/256
+  };
+  static void AxisTaps(int source, int factor, int target, std::vector<Tap>& taps);
+
+  Size source_{};
+  Size target_{};
+  std::vector<Tap> xs_;
+  std::vector<Tap> ys_;
+  std::vector<uint16_t> rows_;
+};
 
 // Returns source shown at 4:3 with the given height (width = height * 4 / 3, rounded).
 RgbImage ScaleTo43(const RgbImage& source, int height);

@@ -11,10 +11,11 @@ namespace vurmat::host::window {
 namespace {
 constexpr int kFallbackRateHz = 48'000;
 constexpr int kChannels = 2;
-constexpr int kPeriodsPerSecond = 100;
+constexpr int kPeriodsPerSecond = 200;
 
-// The power of two nearest to rate_hz / 100: a period of about 10 ms that every SDL driver
-// takes as it is (some round other sizes, and SDL 2.26's re-buffering of those can overrun).
+// The power of two nearest to rate_hz / 200: a period of about 5 ms (small pieces keep the
+// ring's swings small) that every SDL driver takes as it is (some round other sizes, and
+// SDL 2.26's re-buffering of those can overrun).
 int DefaultPeriodFrames(int rate_hz) {
   const int wanted = std::max(rate_hz / kPeriodsPerSecond, 64);
   int p = 64;
@@ -85,8 +86,11 @@ void AudioOut::Fill(int16_t* out, size_t frames) {
   callback_frames_.fetch_add(static_cast<int64_t>(frames), std::memory_order_relaxed);
   const bool draining = draining_.load(std::memory_order_acquire);
   if (!primed_.load(std::memory_order_relaxed)) {
-    // Start (and restart after an underrun) only once the target fill is there.
-    if (ring_->size() >= prime_frames_ || draining) {
+    // Start (and restart after an underrun) once the target fill is there, and at it: what a
+    // device that was slow to start let pile up beyond it is late already.
+    const size_t fill = ring_->size();
+    if (fill >= prime_frames_ || draining) {
+      if (!draining) frames_skipped_.fetch_add(static_cast<int64_t>(ring_->Discard(fill - prime_frames_)));
       primed_.store(true, std::memory_order_relaxed);
     } else {
       std::fill(out, out + frames * kChannels, int16_t{0});
@@ -119,7 +123,9 @@ void AudioOut::Push(std::span<const int16_t> stereo) {
   resampler_.Process(stereo, ratio * ratio_trim_, resampled_);
   Store(resampled_);
   const double fill_s = static_cast<double>(ring_->size()) / rate_hz_;
-  const double latency_s = fill_s + static_cast<double>(buffer_frames_) / rate_hz_;
+  // The frame just stored waits for the ring ahead of it, then for the period being played
+  // and the one a sound server typically holds.
+  const double latency_s = fill_s + 2.0 * buffer_frames_ / rate_hz_;
   latency_sum_s_ += latency_s;
   ++latency_samples_;
   latency_max_s_ = std::max(latency_max_s_, latency_s);
@@ -160,7 +166,7 @@ AudioOutStats AudioOut::stats() const {
   s.buffer_frames = buffer_frames_;
   s.frames_pushed = frames_pushed_;
   s.frames_played = frames_played_.load();
-  s.frames_dropped = frames_dropped_;
+  s.frames_dropped = frames_dropped_ + frames_skipped_.load();
   s.underruns = underruns_.load();
   s.callback_frames = callback_frames_.load();
   s.latency_mean_s = latency_samples_ ? latency_sum_s_ / static_cast<double>(latency_samples_) : 0;

@@ -20,9 +20,11 @@ namespace vurmat::host::window {
 
 struct AudioOutSettings {
   int rate_hz = 0;               // 0: the device's own rate
-  int buffer_frames = 0;         // device period; 0: about 10 ms (a power of two)
-  double target_fill_s = 0.025;  // what the ring holds on average
-  double max_fill_s = 0.050;     // beyond this, new frames are dropped to bound the latency
+  int buffer_frames = 0;         // device period; 0: about 5 ms (a power of two)
+  // What the ring holds on average, and beyond which new frames are dropped: with two 5 ms
+  // device periods behind it the latency stays within 50 ms.
+  double target_fill_s = 0.022;
+  double max_fill_s = 0.039;
   bool trim_drift = true;
 };
 
@@ -31,10 +33,10 @@ struct AudioOutStats {
   int buffer_frames = 0;
   int64_t frames_pushed = 0;   // device frames put into the ring
   int64_t frames_played = 0;   // device frames the callback took out of it
-  int64_t frames_dropped = 0;  // device frames that found the ring full
+  int64_t frames_dropped = 0;  // device frames that found the ring full or came too late
   int64_t underruns = 0;       // times the callback found too little
   int64_t callback_frames = 0; // every frame handed to the device, silence included
-  // From a frame's virtual time to its hand-over to the device, plus one device period.
+  // From a frame's virtual time to its hand-over to the device, plus two device periods.
   double latency_mean_s = 0;
   double latency_max_s = 0;
   double ratio_trim_min = 1;
@@ -84,6 +86,7 @@ class AudioOut {
   std::atomic<int64_t> underruns_{0};
   std::atomic<int64_t> frames_played_{0};
   std::atomic<int64_t> callback_frames_{0};
+  std::atomic<int64_t> frames_skipped_{0};
 
   // Machine thread only.
   int64_t frames_pushed_ = 0;

@@ -48,6 +48,15 @@ class FrameRing {
     return n;
   }
 
+  // Consumer: drops up to frames of the oldest frames; returns how many there were.
+  size_t Discard(size_t frames) {
+    const size_t r = read_.load(std::memory_order_relaxed);
+    const size_t w = write_.load(std::memory_order_acquire);
+    const size_t n = std::min(frames, (w + slots() - r) % slots());
+    read_.store((r + n) % slots(), std::memory_order_release);
+    return n;
+  }
+
  private:
   size_t slots() const { return samples_.size() / 2; }
 

@@ -117,7 +117,7 @@ void Presenter::Show(const pc::FrameSnapshot& frame, bool force) {
   if (!force && shown_ && picture::SamePicture(*shown_, frame)) return;
   if (!shown_) shown_ = std::make_unique<pc::FrameSnapshot>();
   *shown_ = frame;
-  image_ = picture::RenderFrame(frame, font_);
+  picture::RenderFrameInto(frame, font_, image_);
   Upload();
   Draw();
 }
@@ -183,8 +183,8 @@ void Presenter::DrawScaledOnCpu(const SDL_Rect& dest) {
   }
   if (!scaled_) return;
   if (prescaled_stale_) {
-    const picture::RgbImage scaled = picture::ScaleSharp(image_, size.width, size.height);
-    SDL_UpdateTexture(scaled_, nullptr, scaled.rgb.data(), scaled.width * 3);
+    scaler_.Scale(image_, size.width, size.height, scaled_image_);
+    SDL_UpdateTexture(scaled_, nullptr, scaled_image_.rgb.data(), scaled_image_.width * 3);
     prescaled_stale_ = false;
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -66,6 +66,8 @@ class Presenter {
   picture::Size prescaled_size_{};
   SDL_Texture* scaled_ = nullptr;  // when the renderer draws on the CPU: scaled by us, copied 1:1
   picture::Size scaled_size_{};
+  picture::SharpScaler scaler_;
+  picture::RgbImage scaled_image_;
   bool scale_on_cpu_ = false;
   bool prescaled_stale_ = true;
   std::unique_ptr<pc::FrameSnapshot> shown_;

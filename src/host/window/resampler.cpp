@@ -7,9 +7,9 @@
 namespace vurmat::host::window {
 
 namespace {
-// 97 dB signal to noise over 90 % of the band: the machine's sound stays below the
-// resampler's error everywhere a listener could hear it.
-constexpr int kConverter = SRC_SINC_MEDIUM_QUALITY;
+// Band-limited sinc, 97 dB signal to noise over the lower 80 % of the band (to 17.6 kHz of
+// the tap's 22.05 kHz), at a third of the cost of the wider filters.
+constexpr int kConverter = SRC_SINC_FASTEST;
 constexpr int kChannels = 2;
 }  // namespace
 

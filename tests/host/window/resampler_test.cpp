@@ -24,10 +24,12 @@ double WorstError(const std::vector<int16_t>& out, double rate_hz, const testing
 }
 
 TEST(ResamplerTest, PiecesAtTheDeviceRateFollowTheSignal) {
-  const testing::TwoTones tones;
   const int64_t in_frames = 44'100;
-  const std::vector<int16_t> in = tones.Render(in_frames, 44'100);
   for (const int device_rate : {48'000, 44'100, 32'000, 96'000}) {
+    // Both tones well inside the pass band (which ends at 80 % of the lower rate's half).
+    testing::TwoTones tones;
+    tones.f2_hz = std::min(tones.f2_hz, 0.3 * device_rate);
+    const std::vector<int16_t> in = tones.Render(in_frames, 44'100);
     Resampler resampler;
     ASSERT_TRUE(resampler.ok()) << resampler.error();
     const double ratio = device_rate / 44'100.0;
