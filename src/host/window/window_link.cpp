@@ -96,9 +96,13 @@ void WindowLink::PresentIfDue(bool force) {
   if (!force && (!fresh_ || now < next_present_)) return;
   presenter_.Show(*latest_, force);
   fresh_ = false;
-  // A little under the refresh interval, so that presents keep up with the display.
-  next_present_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(presenter_.refresh_interval_s() * 0.9));
+  // A little under the refresh interval, so that presents keep up with the display; but
+  // where drawing is slow (no GPU, a large window) at least twice its time, so that the
+  // machine and its sound keep their share of the thread.
+  const auto drawn = std::chrono::steady_clock::now();
+  const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(presenter_.refresh_interval_s() * 0.9));
+  next_present_ = drawn + std::max(interval - (drawn - now), 2 * (drawn - now));
 }
 
 void WindowLink::Pause(pc::Machine& machine) {

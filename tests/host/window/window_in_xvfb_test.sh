@@ -92,9 +92,14 @@ xdotool windowfocus --sync "$wid"
 xdotool mousemove --window "$wid" 100 100
 [[ $(xwininfo -id "$wid" | grep -c 'Width: 960') == 1 ]] || fail "--scale 3 did not give a 960-dot-wide window"
 
-# The dialog: its text as the headless run shows it.
+# The dialog: its text as the headless run shows it; then in a wider window, 4:3 between
+# black bars.
 sleep 0.5
 freeze_and_grab dialog
+xdotool windowsize --sync "$wid" 1000 600
+sleep 0.3
+freeze_and_grab dialog-wide
+xdotool windowsize --sync "$wid" 960 720
 # Rejected at the device question, so they leave no trace but the key log: a held key that
 # repeats, and ä and ö from the Finnish layout.
 xdotool keydown x
@@ -147,11 +152,12 @@ while read -r seconds name; do
   raw=$(printf 'frames/frame-%08.3fs.png' "$seconds")
   [[ -f $raw ]] || fail "the replay wrote no frame for $seconds s ($raw)"
   result=$("$picture_check" "$name.png" "$raw") || fail "$name at $seconds s: $result"
-  echo "$name at $seconds s: $result"
+  echo "$name at $seconds s: $result" | tee -a checks.txt
   [[ $result == "mode 13h"* ]] && graphics=$((graphics + 1))
   [[ $result == "mode 3"* ]] && text=$((text + 1))
 done < shots.txt
-((text >= 2)) || fail "fewer than two text-mode pictures were compared"
+((text >= 3)) || fail "fewer than three text-mode pictures were compared"
+grep -q 'shown in 800x600 at 100,0' <<< "$(cat checks.txt)" || fail "the wide window did not show 800x600 between bars"
 ((graphics >= 1)) || fail "no mode-13h picture was compared"
 [[ $(identify -format '%wx%h' capture/vurmat-0001.png) == 320x200 ]] || fail "the raw screenshot is not 320x200"
 [[ $(identify -verbose capture/vurmat-0001.png) == *"color_type: 3 (Indexed)"* ]] ||
