@@ -76,11 +76,13 @@ std::string ReadPsf2(std::span<const uint8_t> b, RawFont& f) {
   f.height = base::ReadLe32(b, 24);
   f.width = base::ReadLe32(b, 28);
   f.glyphs_at = header_size;
-  if (f.glyph_count > 65536 || f.glyph_bytes > 4096 || header_size < 32) return "implausible PSF 2 header";
+  if (f.glyph_count > 65536 || f.glyph_bytes > 4096 || header_size < 32)
+    return "implausible PSF 2 header";
   const size_t table_at = f.glyphs_at + static_cast<size_t>(f.glyph_count) * f.glyph_bytes;
   if (b.size() < table_at) return "glyphs cut short";
   if (!(flags & kPsf2HasTable)) return "";
-  const std::string_view table(reinterpret_cast<const char*>(b.data()) + table_at, b.size() - table_at);
+  const std::string_view table(reinterpret_cast<const char*>(b.data()) + table_at,
+                               b.size() - table_at);
   uint32_t glyph = 0;
   bool in_sequence = false;
   size_t at = 0;
@@ -129,7 +131,8 @@ ConsoleFontResult ParsePsf(std::span<const uint8_t> bytes) {
     }
     const size_t at = raw.glyphs_at + static_cast<size_t>(glyph) * raw.glyph_bytes;
     for (int line = 0; line < ConsoleFont::kHeight; ++line)
-      font.glyphs[static_cast<size_t>(byte)][static_cast<size_t>(line)] = bytes[at + static_cast<size_t>(line)];
+      font.glyphs[static_cast<size_t>(byte)][static_cast<size_t>(line)] =
+          bytes[at + static_cast<size_t>(line)];
   }
   result.font = font;
   return result;
@@ -159,6 +162,8 @@ ConsoleFontResult LoadConsoleFont(const std::filesystem::path& path) {
   return result;
 }
 
-std::filesystem::path DefaultConsoleFontPath() { return VURMAT_CONSOLE_FONT; }
+std::filesystem::path DefaultConsoleFontPath() {
+  return VURMAT_CONSOLE_FONT;
+}
 
 }  // namespace vurmat::host::picture

@@ -8,7 +8,9 @@ namespace vurmat::host::picture {
 namespace {
 
 // Line-graphics characters whose 9th dot repeats the 8th (attribute mode control bit 2).
-constexpr bool RepeatsEighthDot(uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
+constexpr bool RepeatsEighthDot(uint8_t ch) {
+  return ch >= 0xC0 && ch <= 0xDF;
+}
 
 Rgb TextColour(const Palette& palette, const pc::FrameSnapshot& frame, int colour) {
   return palette[pc::kTextColourDacIndex[static_cast<size_t>(colour & 0x0F)] & frame.pel_mask];
@@ -18,7 +20,8 @@ bool CursorShown(const pc::FrameSnapshot& frame) {
   const pc::TextCursor& c = frame.cursor;
   // The VGA shows no cursor when its start line lies below its end line or below the cell.
   return !c.hidden && pc::CursorVisiblePhase(frame.frame_number) && c.start_line <= c.end_line &&
-         c.start_line < ConsoleFont::kHeight && c.column < pc::kTextColumns && c.row < pc::kTextRows;
+         c.start_line < ConsoleFont::kHeight && c.column < pc::kTextColumns &&
+         c.row < pc::kTextRows;
 }
 
 }  // namespace
@@ -57,12 +60,14 @@ void RenderTextInto(const pc::FrameSnapshot& frame, const ConsoleFont& font, Rgb
       const Rgb background = TextColour(palette, frame, (attribute >> 4) & 0x07);
       const bool blanked = (attribute & 0x80) && !blink_on;
       const Rgb foreground = blanked ? background : TextColour(palette, frame, attribute & 0x0F);
-      const bool cursor_cell = cursor_shown && frame.cursor.row == row && frame.cursor.column == column;
+      const bool cursor_cell =
+          cursor_shown && frame.cursor.row == row && frame.cursor.column == column;
       for (int line = 0; line < ConsoleFont::kHeight; ++line) {
         unsigned bits = font.glyphs[ch][static_cast<size_t>(line)];
         bits = (bits << 1) | (RepeatsEighthDot(ch) ? (bits & 1) : 0);  // 9 dots, bit 8 leftmost
         // The cursor draws its lines in the foreground colour over the whole cell.
-        if (cursor_cell && line >= frame.cursor.start_line && line <= frame.cursor.end_line) bits = 0x1FF;
+        if (cursor_cell && line >= frame.cursor.start_line && line <= frame.cursor.end_line)
+          bits = 0x1FF;
         const int y = row * ConsoleFont::kHeight + line;
         for (int dot = 0; dot < kTextDotsPerCell; ++dot) {
           const bool lit = (bits >> (kTextDotsPerCell - 1 - dot)) & 1;
@@ -119,7 +124,8 @@ bool SamePicture(const pc::FrameSnapshot& a, const pc::FrameSnapshot& b) {
     return std::tuple(true, int{f.cursor.column}, int{f.cursor.row}, int{f.cursor.start_line},
                       int{f.cursor.end_line});
   };
-  return a.cells == b.cells && pc::BlinkOnPhase(a.frame_number) == pc::BlinkOnPhase(b.frame_number) &&
+  return a.cells == b.cells &&
+         pc::BlinkOnPhase(a.frame_number) == pc::BlinkOnPhase(b.frame_number) &&
          cursor_key(a) == cursor_key(b);
 }
 

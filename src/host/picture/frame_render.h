@@ -13,7 +13,7 @@
 namespace vurmat::host::picture {
 
 inline constexpr int kTextDotsPerCell = 9;
-inline constexpr int kTextWidth = pc::kTextColumns * kTextDotsPerCell;  // 720
+inline constexpr int kTextWidth = pc::kTextColumns * kTextDotsPerCell;    // 720
 inline constexpr int kTextHeight = pc::kTextRows * ConsoleFont::kHeight;  // 400
 
 using Palette = std::array<Rgb, 256>;

@@ -26,7 +26,8 @@ bool Write(const std::filesystem::path& path, png_image& image, const void* pixe
            const void* colormap, std::string* error, Overwrite overwrite) {
   File file = OpenForWriting(path, overwrite, error);
   if (!file) return false;
-  const bool ok = png_image_write_to_stdio(&image, file.get(), 0, pixels, row_stride, colormap) != 0;
+  const bool ok =
+      png_image_write_to_stdio(&image, file.get(), 0, pixels, row_stride, colormap) != 0;
   const bool closed = std::fclose(file.release()) == 0;
   if (!ok || !closed) {
     if (error) *error = "cannot write " + path.string() + ": " + image.message;
@@ -49,8 +50,8 @@ bool WritePng(const std::filesystem::path& path, const RgbImage& image, std::str
   return Write(path, png, image.rgb.data(), image.width * 3, nullptr, error, overwrite);
 }
 
-bool WriteIndexedPng(const std::filesystem::path& path, const IndexedImage& image, std::string* error,
-                     Overwrite overwrite) {
+bool WriteIndexedPng(const std::filesystem::path& path, const IndexedImage& image,
+                     std::string* error, Overwrite overwrite) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(image.width);
@@ -58,7 +59,8 @@ bool WriteIndexedPng(const std::filesystem::path& path, const IndexedImage& imag
   png.format = PNG_FORMAT_RGB_COLORMAP;
   png.colormap_entries = static_cast<png_uint_32>(image.palette.size());
   static_assert(sizeof(Rgb) == 3);
-  return Write(path, png, image.indices.data(), image.width, image.palette.data(), error, overwrite);
+  return Write(path, png, image.indices.data(), image.width, image.palette.data(), error,
+               overwrite);
 }
 
 std::optional<RgbImage> ReadPng(const std::filesystem::path& path, std::string* error) {

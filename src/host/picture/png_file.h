@@ -16,8 +16,8 @@ enum class Overwrite { kAllow, kNever };
 // Overwrite::kNever also when it exists).
 bool WritePng(const std::filesystem::path& path, const RgbImage& image, std::string* error,
               Overwrite overwrite = Overwrite::kAllow);
-bool WriteIndexedPng(const std::filesystem::path& path, const IndexedImage& image, std::string* error,
-                     Overwrite overwrite = Overwrite::kAllow);
+bool WriteIndexedPng(const std::filesystem::path& path, const IndexedImage& image,
+                     std::string* error, Overwrite overwrite = Overwrite::kAllow);
 
 // Returns the picture of a PNG file as 8-bit RGB (any PNG libpng reads), or nothing.
 std::optional<RgbImage> ReadPng(const std::filesystem::path& path, std::string* error);

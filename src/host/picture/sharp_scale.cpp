@@ -6,8 +6,6 @@
 
 namespace vurmat::host::picture {
 
-
-
 Size PreScale(Size source, Size target) {
   const auto factor = [](int s, int t) { return std::max(1, (t + s - 1) / s); };
   return Size{factor(source.width, target.width), factor(source.height, target.height)};
@@ -78,7 +76,8 @@ void SharpScaler::Scale(const RgbImage& source, int width, int height, RgbImage&
   for (const Tap& ty : ys_) {
     const uint16_t* top = rows_.data() + static_cast<size_t>(ty.first) * row_values;
     const uint16_t* bottom = rows_.data() + static_cast<size_t>(ty.second) * row_values;
-    const uint32_t wa = static_cast<uint32_t>(256 - ty.weight), wb = static_cast<uint32_t>(ty.weight);
+    const uint32_t wa = static_cast<uint32_t>(256 - ty.weight),
+                   wb = static_cast<uint32_t>(ty.weight);
     for (size_t i = 0; i < row_values; ++i)
       o[i] = static_cast<uint8_t>((top[i] * wa + bottom[i] * wb + (1u << 15)) >> 16);
     o += row_values;

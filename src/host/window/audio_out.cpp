@@ -66,7 +66,8 @@ bool AudioOut::OpenDevice(std::string* error) {
   rate_hz_ = have.freq;
   buffer_frames_ = have.samples;
   prime_frames_ = static_cast<size_t>(settings_.target_fill_s * rate_hz_);
-  max_frames_ = static_cast<size_t>(std::max(settings_.max_fill_s, settings_.target_fill_s) * rate_hz_);
+  max_frames_ =
+      static_cast<size_t>(std::max(settings_.max_fill_s, settings_.target_fill_s) * rate_hz_);
   ring_ = std::make_unique<FrameRing>(max_frames_ + static_cast<size_t>(buffer_frames_));
   SDL_PauseAudioDevice(device_, 0);
   return true;
@@ -90,7 +91,8 @@ void AudioOut::Fill(int16_t* out, size_t frames) {
     // device that was slow to start let pile up beyond it is late already.
     const size_t fill = ring_->size();
     if (fill >= prime_frames_ || draining) {
-      if (!draining) frames_skipped_.fetch_add(static_cast<int64_t>(ring_->Discard(fill - prime_frames_)));
+      if (!draining)
+        frames_skipped_.fetch_add(static_cast<int64_t>(ring_->Discard(fill - prime_frames_)));
       primed_.store(true, std::memory_order_relaxed);
     } else {
       std::fill(out, out + frames * kChannels, int16_t{0});

@@ -19,8 +19,8 @@
 namespace vurmat::host::window {
 
 struct AudioOutSettings {
-  int rate_hz = 0;               // 0: the device's own rate
-  int buffer_frames = 0;         // device period; 0: about 5 ms (a power of two)
+  int rate_hz = 0;        // 0: the device's own rate
+  int buffer_frames = 0;  // device period; 0: about 5 ms (a power of two)
   // What the ring holds on average, and beyond which new frames are dropped: with two 5 ms
   // device periods behind it the latency stays within 50 ms.
   double target_fill_s = 0.022;
@@ -31,11 +31,11 @@ struct AudioOutSettings {
 struct AudioOutStats {
   int rate_hz = 0;
   int buffer_frames = 0;
-  int64_t frames_pushed = 0;   // device frames put into the ring
-  int64_t frames_played = 0;   // device frames the callback took out of it
-  int64_t frames_dropped = 0;  // device frames that found the ring full or came too late
-  int64_t underruns = 0;       // times the callback found too little
-  int64_t callback_frames = 0; // every frame handed to the device, silence included
+  int64_t frames_pushed = 0;    // device frames put into the ring
+  int64_t frames_played = 0;    // device frames the callback took out of it
+  int64_t frames_dropped = 0;   // device frames that found the ring full or came too late
+  int64_t underruns = 0;        // times the callback found too little
+  int64_t callback_frames = 0;  // every frame handed to the device, silence included
   // From a frame's virtual time to its hand-over to the device, plus two device periods.
   double latency_mean_s = 0;
   double latency_max_s = 0;
@@ -61,7 +61,8 @@ class AudioOut {
   AudioOutStats stats() const;
 
  private:
-  explicit AudioOut(const AudioOutSettings& settings) : settings_(settings), trim_(settings.target_fill_s) {}
+  explicit AudioOut(const AudioOutSettings& settings)
+      : settings_(settings), trim_(settings.target_fill_s) {}
   bool OpenDevice(std::string* error);
   static void Callback(void* self, Uint8* stream, int length);
   void Fill(int16_t* out, size_t frames);

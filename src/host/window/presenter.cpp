@@ -16,7 +16,8 @@ constexpr unsigned kGlRenderer = 0x1F01;  // glGetString(GL_RENDERER)
 // (as on a display without a GPU). Scaling is then cheaper done once by us.
 bool DrawsOnCpu(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return true;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE))
+    return true;
   if (!SDL_GL_GetCurrentContext()) return false;
   using GetString = const unsigned char* (*)(unsigned);
   const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -46,8 +47,8 @@ picture::Size WindowSize(int scale, picture::Size usable_display) {
   return picture::Size{kBaseWindow.width * n, kBaseWindow.height * n};
 }
 
-std::unique_ptr<Presenter> Presenter::Create(const PresenterSettings& settings, picture::ConsoleFont font,
-                                             std::string* error) {
+std::unique_ptr<Presenter> Presenter::Create(const PresenterSettings& settings,
+                                             picture::ConsoleFont font, std::string* error) {
   std::unique_ptr<Presenter> presenter(new Presenter(std::move(font)));
   if (!presenter->Open(settings, error)) return nullptr;
   return presenter;
@@ -70,7 +71,8 @@ bool Presenter::Open(const PresenterSettings& settings, std::string* error) {
   // Without a GPU render node any OpenGL would be a software rasterizer: go to SDL's own
   // renderer straight away instead of loading one only to put it away again.
   if (HasRenderNode())
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ && DrawsOnCpu(renderer_)) {
     SDL_DestroyRenderer(renderer_);  // a software rasterizer gains nothing over SDL's own copies
     renderer_ = nullptr;
@@ -90,8 +92,9 @@ bool Presenter::Open(const PresenterSettings& settings, std::string* error) {
   scale_on_cpu_ = DrawsOnCpu(renderer_);
   SDL_DisplayMode mode{};
   const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-  const int hz = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate
-                                                                                          : kDefaultRefreshHz;
+  const int hz = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                     ? mode.refresh_rate
+                     : kDefaultRefreshHz;
   refresh_interval_s_ = 1.0 / hz;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -130,8 +133,8 @@ void Presenter::Upload() {
   const picture::Size size{image_.width, image_.height};
   if (!source_ || !(size == source_size_)) {
     if (source_) SDL_DestroyTexture(source_);
-    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, size.width,
-                                size.height);
+    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                size.width, size.height);
     source_size_ = size;
     if (source_) SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
   }
@@ -148,14 +151,15 @@ void Presenter::Draw() {
     return;
   }
   const picture::Size factor = picture::PreScale(source_size_, picture::Size{r.width, r.height});
-  const picture::Size wanted{source_size_.width * factor.width, source_size_.height * factor.height};
+  const picture::Size wanted{source_size_.width * factor.width,
+                             source_size_.height * factor.height};
   // Whole multiples need no smoothing: nearest pixels straight to the window.
   const bool smooth = !(wanted.width == r.width && wanted.height == r.height) &&
                       SDL_RenderTargetSupported(renderer_);
   if (smooth && (!prescaled_ || !(wanted == prescaled_size_))) {
     if (prescaled_) SDL_DestroyTexture(prescaled_);
-    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, wanted.width,
-                                   wanted.height);
+    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                   wanted.width, wanted.height);
     prescaled_size_ = wanted;
     prescaled_stale_ = true;
     if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
@@ -176,8 +180,8 @@ void Presenter::DrawScaledOnCpu(const SDL_Rect& dest) {
   const picture::Size size{dest.w, dest.h};
   if (!scaled_ || !(size == scaled_size_)) {
     if (scaled_) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, size.width,
-                                size.height);
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                size.width, size.height);
     scaled_size_ = size;
     prescaled_stale_ = true;
   }
@@ -193,7 +197,9 @@ void Presenter::DrawScaledOnCpu(const SDL_Rect& dest) {
   SDL_RenderPresent(renderer_);
 }
 
-void Presenter::TargetsLost() { prescaled_stale_ = true; }
+void Presenter::TargetsLost() {
+  prescaled_stale_ = true;
+}
 
 void Presenter::ToggleFullscreen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -201,6 +207,8 @@ void Presenter::ToggleFullscreen() {
   Redraw();
 }
 
-void Presenter::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+void Presenter::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(window_, title.c_str());
+}
 
 }  // namespace vurmat::host::window

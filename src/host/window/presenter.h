@@ -28,8 +28,8 @@ picture::Size WindowSize(int scale, picture::Size usable_display);
 class Presenter {
  public:
   // Opens the window; nullptr with SDL's reason in *error.
-  static std::unique_ptr<Presenter> Create(const PresenterSettings& settings, picture::ConsoleFont font,
-                                           std::string* error);
+  static std::unique_ptr<Presenter> Create(const PresenterSettings& settings,
+                                           picture::ConsoleFont font, std::string* error);
   ~Presenter();
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;

@@ -27,18 +27,23 @@ void Resampler::Process(std::span<const int16_t> stereo, double ratio, std::vect
   Run(stereo, ratio, false, out);
 }
 
-void Resampler::Finish(double ratio, std::vector<int16_t>& out) { Run({}, ratio, true, out); }
+void Resampler::Finish(double ratio, std::vector<int16_t>& out) {
+  Run({}, ratio, true, out);
+}
 
-void Resampler::Run(std::span<const int16_t> stereo, double ratio, bool end, std::vector<int16_t>& out) {
+void Resampler::Run(std::span<const int16_t> stereo, double ratio, bool end,
+                    std::vector<int16_t>& out) {
   if (!state_) return;
   const long frames_in = static_cast<long>(stereo.size() / kChannels);
   in_.resize(stereo.size());
-  if (!stereo.empty()) src_short_to_float_array(stereo.data(), in_.data(), static_cast<int>(stereo.size()));
+  if (!stereo.empty())
+    src_short_to_float_array(stereo.data(), in_.data(), static_cast<int>(stereo.size()));
   long done_in = 0;
   // The filter may hold back a few frames; loop until it has taken all input (and, at the
   // end, given out all it holds).
   for (;;) {
-    const long room = static_cast<long>(std::ceil(static_cast<double>(frames_in - done_in) * ratio)) + 256;
+    const long room =
+        static_cast<long>(std::ceil(static_cast<double>(frames_in - done_in) * ratio)) + 256;
     out_.resize(static_cast<size_t>(room * kChannels));
     SRC_DATA data{};
     data.data_in = in_.data() + done_in * kChannels;

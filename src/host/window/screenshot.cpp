@@ -14,7 +14,8 @@ constexpr int kMaxNumber = 9999;
 
 // The pictures folder named in user-dirs.dirs: XDG_PICTURES_DIR="$HOME/Pictures" (an
 // absolute path or one under $HOME; "$HOME/" alone means the folder is switched off).
-std::optional<std::filesystem::path> FromUserDirs(const std::filesystem::path& file, const std::string& home) {
+std::optional<std::filesystem::path> FromUserDirs(const std::filesystem::path& file,
+                                                  const std::string& home) {
   std::ifstream in(file);
   std::string line;
   while (std::getline(in, line)) {
@@ -59,7 +60,8 @@ std::filesystem::path ScreenshotDirectory(const EnvLookup& env) {
   return "capture";
 }
 
-std::optional<ScreenshotFiles> SaveScreenshot(const std::filesystem::path& dir, const pc::FrameSnapshot& frame,
+std::optional<ScreenshotFiles> SaveScreenshot(const std::filesystem::path& dir,
+                                              const pc::FrameSnapshot& frame,
                                               const picture::RgbImage& raw, picture::Size shown,
                                               std::string* error) {
   std::error_code made;
@@ -68,15 +70,16 @@ std::optional<ScreenshotFiles> SaveScreenshot(const std::filesystem::path& dir, 
     if (error) *error = "cannot make " + dir.string() + ": " + made.message();
     return std::nullopt;
   }
-  const picture::RgbImage scaled = picture::ScaleSharp(raw, std::max(shown.width, 1), std::max(shown.height, 1));
+  const picture::RgbImage scaled =
+      picture::ScaleSharp(raw, std::max(shown.width, 1), std::max(shown.height, 1));
   for (int n = 1; n <= kMaxNumber; ++n) {
     ScreenshotFiles files{dir / Numbered(n, ""), dir / Numbered(n, "-4x3")};
     std::error_code e;
     if (std::filesystem::exists(files.raw, e) || std::filesystem::exists(files.shown, e)) continue;
     std::string why;
     const bool raw_ok = frame.mode == pc::VideoMode::kGraphics320x200
-                            ? picture::WriteIndexedPng(files.raw, picture::GraphicsIndexed(frame), &why,
-                                                       picture::Overwrite::kNever)
+                            ? picture::WriteIndexedPng(files.raw, picture::GraphicsIndexed(frame),
+                                                       &why, picture::Overwrite::kNever)
                             : picture::WritePng(files.raw, raw, &why, picture::Overwrite::kNever);
     if (!raw_ok) {
       if (std::filesystem::exists(files.raw, e)) continue;  // taken meanwhile by another program

@@ -26,7 +26,8 @@ struct ScreenshotFiles {
 
 // Writes vurmat-NNNN.png (raw) and vurmat-NNNN-4x3.png (as shown) into dir with the first
 // number that neither file has; creates dir. Fails with a line in *error.
-std::optional<ScreenshotFiles> SaveScreenshot(const std::filesystem::path& dir, const pc::FrameSnapshot& frame,
+std::optional<ScreenshotFiles> SaveScreenshot(const std::filesystem::path& dir,
+                                              const pc::FrameSnapshot& frame,
                                               const picture::RgbImage& raw, picture::Size shown,
                                               std::string* error);
 

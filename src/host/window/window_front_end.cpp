@@ -66,14 +66,15 @@ class QuietStandardError {
 
 void ReportSound(const window::AudioOutStats& s) {
   if (s.underruns > 0)
-    std::fprintf(stderr, "vurmat: the sound device ran dry %lld times\n", static_cast<long long>(s.underruns));
+    std::fprintf(stderr, "vurmat: the sound device ran dry %lld times\n",
+                 static_cast<long long>(s.underruns));
   if (Environment("VURMAT_AUDIO_STATS"))
     std::fprintf(stderr,
                  "vurmat: sound %d Hz, period %d frames, latency mean %.1f ms max %.1f ms, "
                  "%lld underruns, %lld frames dropped, ratio trim %.4f..%.4f\n",
                  s.rate_hz, s.buffer_frames, s.latency_mean_s * 1e3, s.latency_max_s * 1e3,
-                 static_cast<long long>(s.underruns), static_cast<long long>(s.frames_dropped), s.ratio_trim_min,
-                 s.ratio_trim_max);
+                 static_cast<long long>(s.underruns), static_cast<long long>(s.frames_dropped),
+                 s.ratio_trim_min, s.ratio_trim_max);
 }
 
 }  // namespace
@@ -89,7 +90,8 @@ bool DisplayAvailable() {
 }
 
 int RunWindow(const Options& options) {
-  const picture::ConsoleFontResult font = picture::LoadConsoleFont(picture::DefaultConsoleFontPath());
+  const picture::ConsoleFontResult font =
+      picture::LoadConsoleFont(picture::DefaultConsoleFontPath());
   if (!font.font) {
     std::cerr << "vurmat: " << font.error << '\n';
     return kNoWindowExitCode;
@@ -104,7 +106,8 @@ int RunWindow(const Options& options) {
   window::PresenterSettings settings;
   settings.scale = options.scale;
   settings.fullscreen = options.fullscreen;
-  std::unique_ptr<window::Presenter> presenter = window::Presenter::Create(settings, *font.font, &error);
+  std::unique_ptr<window::Presenter> presenter =
+      window::Presenter::Create(settings, *font.font, &error);
   if (!presenter) {
     std::cerr << "vurmat: cannot open a window: " << error << '\n';
     return kNoWindowExitCode;
@@ -117,8 +120,8 @@ int RunWindow(const Options& options) {
   if (!audio) std::cerr << "vurmat: no sound device (" << error << "); the show goes on silent\n";
   SDL_StartTextInput();
 
-  window::WindowLink link(session.machine(), *presenter, audio.get(), window::ScreenshotDirectory(Environment),
-                         session.typed_keys());
+  window::WindowLink link(session.machine(), *presenter, audio.get(),
+                          window::ScreenshotDirectory(Environment), session.typed_keys());
   const int code = session.Run(link);
   if (audio) {
     if (!link.closed()) audio->Drain(kDrainTimeoutS);

@@ -10,14 +10,18 @@ namespace vurmat::host::window {
 
 WindowLink::WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
                        std::filesystem::path screenshots, const std::vector<pc::Key>& typed)
-    : presenter_(presenter), audio_(audio), screenshots_(std::move(screenshots)),
-      typed_(typed.begin(), typed.end()), latest_(std::make_unique<pc::FrameSnapshot>()) {
+    : presenter_(presenter),
+      audio_(audio),
+      screenshots_(std::move(screenshots)),
+      typed_(typed.begin(), typed.end()),
+      latest_(std::make_unique<pc::FrameSnapshot>()) {
   machine.frame_tap().AddSink([this](const pc::FrameSnapshot& frame) {
     *latest_ = frame;
     fresh_ = true;
   });
   if (audio_)
-    machine.audio_tap().AddSink([this](int64_t, std::span<const int16_t> stereo) { audio_->Push(stereo); });
+    machine.audio_tap().AddSink(
+        [this](int64_t, std::span<const int16_t> stereo) { audio_->Push(stereo); });
 }
 
 void WindowLink::AtSafePoint(pc::Machine& machine) {
@@ -44,13 +48,15 @@ void WindowLink::PumpEvents(pc::Machine& machine) {
   for (const pc::Key& key : keys) machine.PressKey(key);
 }
 
-void WindowLink::HandleEvent(const SDL_Event& event, pc::Machine& machine, std::vector<pc::Key>& keys) {
+void WindowLink::HandleEvent(const SDL_Event& event, pc::Machine& machine,
+                             std::vector<pc::Key>& keys) {
   switch (event.type) {
     case SDL_QUIT:
       Close();
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) Close();
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         presenter_.Redraw();
       return;
     case SDL_RENDER_TARGETS_RESET:
@@ -115,8 +121,8 @@ void WindowLink::Pause(pc::Machine& machine) {
   // shows the same frame.
   const int64_t shown_ns = presenter_.shown() ? presenter_.shown()->at_ns : machine.now_ns();
   const int64_t ms = shown_ns / 1'000'000 + 1;
-  std::fprintf(stderr, "vurmat: paused at %lld.%03lld s; Pause goes on\n", static_cast<long long>(ms / 1000),
-               static_cast<long long>(ms % 1000));
+  std::fprintf(stderr, "vurmat: paused at %lld.%03lld s; Pause goes on\n",
+               static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000));
   std::vector<pc::Key> dropped;  // keys typed while paused do not reach the machine
   while (paused_) {
     SDL_Event event;
@@ -137,7 +143,8 @@ void WindowLink::Screenshot() {
   const auto files = SaveScreenshot(screenshots_, *shown, presenter_.shown_image(),
                                     picture::Size{r.width, r.height}, &error);
   if (files)
-    std::cerr << "vurmat: screenshot " << files->raw.string() << " and " << files->shown.string() << '\n';
+    std::cerr << "vurmat: screenshot " << files->raw.string() << " and " << files->shown.string()
+              << '\n';
   else
     std::cerr << "vurmat: no screenshot: " << error << '\n';
 }

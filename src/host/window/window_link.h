@@ -20,8 +20,8 @@ class WindowLink final : public pc::HostLink {
  public:
   // Listens to the machine's frame tap and audio tap (audio may be null: silent). typed are
   // the --keys script's untimed keys, pressed one per wait for a key before the person types.
-  WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio, std::filesystem::path screenshots,
-             const std::vector<pc::Key>& typed);
+  WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
+             std::filesystem::path screenshots, const std::vector<pc::Key>& typed);
 
   void AtSafePoint(pc::Machine& machine) override;
   void WaitingForKey(pc::Machine& machine) override;

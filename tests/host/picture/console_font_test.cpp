@@ -36,10 +36,10 @@ TEST(ConsoleFontTest, GlyphsAreArrangedByCodePage437ThroughTheUnicodeTable) {
   table[0x42] = {0x0041};
   const ConsoleFontResult r = ParsePsf(Psf1(table));
   ASSERT_TRUE(r.font) << r.error;
-  EXPECT_EQ(r.font->glyphs[0x84][5], 0x10);  // ä
-  EXPECT_EQ(r.font->glyphs[0x41][0], 0x42);  // 'A'
+  EXPECT_EQ(r.font->glyphs[0x84][5], 0x10);   // ä
+  EXPECT_EQ(r.font->glyphs[0x41][0], 0x42);   // 'A'
   EXPECT_EQ(r.font->glyphs[0x42][15], 0x41);  // 'B'
-  EXPECT_EQ(r.font->glyphs[0x43][0], 0x43);  // not in the table: its own position
+  EXPECT_EQ(r.font->glyphs[0x43][0], 0x43);   // not in the table: its own position
 }
 
 TEST(ConsoleFontTest, Psf2WithUtf8Table) {

@@ -80,7 +80,7 @@ TEST(FrameRenderTest, TextColoursComeThroughTheAttributeMapAndTheDac) {
   f->dac[0x14 * 3] = 12, f->dac[0x14 * 3 + 1] = 50, f->dac[0x14 * 3 + 2] = 1;
   image = RenderText(*f, font);
   EXPECT_EQ(Dot(image, 0, 0, 0, 0), (Rgb{48, 203, 4}));  // 6-bit values by bit replication
-  f->pel_mask = 0x0F;                                     // 0x3F & 0x0F = 15
+  f->pel_mask = 0x0F;                                    // 0x3F & 0x0F = 15
   f->dac[15 * 3] = 0x2A, f->dac[15 * 3 + 1] = 0x2A, f->dac[15 * 3 + 2] = 0x2A;
   image = RenderText(*f, font);
   EXPECT_EQ(Dot(image, 1, 0, 0, 0), kLightGrey);
@@ -115,10 +115,10 @@ TEST(FrameRenderTest, CursorDrawsItsLinesInTheForegroundWhileVisible) {
     bool hidden;
     bool shown;
   };
-  for (const Case c : {Case{0, 13, 14, false, true}, Case{7, 13, 14, false, true},
-                       Case{8, 13, 14, false, false}, Case{16, 13, 14, false, true},
-                       Case{0, 13, 14, true, false}, Case{0, 14, 13, false, false},
-                       Case{0, 0, 15, false, true}}) {
+  for (const Case c :
+       {Case{0, 13, 14, false, true}, Case{7, 13, 14, false, true}, Case{8, 13, 14, false, false},
+        Case{16, 13, 14, false, true}, Case{0, 13, 14, true, false}, Case{0, 14, 13, false, false},
+        Case{0, 0, 15, false, true}}) {
     f->frame_number = c.frame;
     f->cursor.start_line = c.start;
     f->cursor.end_line = c.end;
@@ -128,7 +128,8 @@ TEST(FrameRenderTest, CursorDrawsItsLinesInTheForegroundWhileVisible) {
       const bool lit = c.shown && line >= c.start && line <= c.end;
       for (int dot : {0, 4, 8})
         EXPECT_EQ(Dot(image, 3, 2, dot, line), lit ? kYellow : kBlue)
-            << "frame " << c.frame << " lines " << int{c.start} << "-" << int{c.end} << " line " << line;
+            << "frame " << c.frame << " lines " << int{c.start} << "-" << int{c.end} << " line "
+            << line;
     }
     EXPECT_EQ(Dot(image, 4, 2, 0, 13), kBlack);  // the next cell is untouched
   }

@@ -13,8 +13,8 @@ class PngFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("vurmat_png_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("vurmat_png_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -39,7 +39,8 @@ TEST_F(PngFileTest, IndexedKeepsIndicesAndPalette) {
   image.width = 4;
   image.height = 2;
   image.indices = {0, 1, 2, 255, 255, 2, 1, 0};
-  for (int i = 0; i < 256; ++i) image.palette[i] = Rgb{static_cast<uint8_t>(i), 0, static_cast<uint8_t>(255 - i)};
+  for (int i = 0; i < 256; ++i)
+    image.palette[i] = Rgb{static_cast<uint8_t>(i), 0, static_cast<uint8_t>(255 - i)};
   std::string error;
   const auto path = dir_ / "i.png";
   ASSERT_TRUE(WriteIndexedPng(path, image, &error)) << error;

@@ -9,9 +9,10 @@ TEST(SharpScaleTest, PreScaleIsTheSmallestWholeMultipleCoveringTheTarget) {
   struct Case {
     Size source, target, factor;
   };
-  for (const Case& c : {Case{{320, 200}, {1280, 960}, {4, 5}}, Case{{320, 200}, {1600, 1200}, {5, 6}},
-                        Case{{720, 400}, {960, 720}, {2, 2}}, Case{{720, 400}, {640, 480}, {1, 2}},
-                        Case{{320, 200}, {100, 75}, {1, 1}}}) {
+  for (const Case& c :
+       {Case{{320, 200}, {1280, 960}, {4, 5}}, Case{{320, 200}, {1600, 1200}, {5, 6}},
+        Case{{720, 400}, {960, 720}, {2, 2}}, Case{{720, 400}, {640, 480}, {1, 2}},
+        Case{{320, 200}, {100, 75}, {1, 1}}}) {
     EXPECT_EQ(PreScale(c.source, c.target), c.factor) << c.target.width << "x" << c.target.height;
   }
 }
@@ -39,7 +40,8 @@ TEST(SharpScaleTest, WholeMultiplesAreExactRepetition) {
   ASSERT_EQ(out.width, 1600);
   ASSERT_EQ(out.height, 1200);
   for (int y = 0; y < 1200; y += 7)
-    for (int x = 0; x < 1600; x += 3) ASSERT_EQ(out.At(x, y), source.At(x / 5, y / 6)) << x << "," << y;
+    for (int x = 0; x < 1600; x += 3)
+      ASSERT_EQ(out.At(x, y), source.At(x / 5, y / 6)) << x << "," << y;
 }
 
 TEST(SharpScaleTest, OnlyTheRemainderIsSmoothed) {

@@ -68,8 +68,9 @@ TEST(DriftTrimTest, TrimsTowardTheTargetWithinHalfAPercent) {
     double fill_s;
     double low, high;  // where the factor ends after ten seconds of 10 ms pushes
   };
-  for (const Case& c : {Case{0.025, 1.0, 1.0}, Case{0.026, 1.0, 1.0}, Case{0.035, 0.995, 0.9999},
-                        Case{0.100, 0.995, 0.995}, Case{0.015, 1.0001, 1.005}, Case{0.0, 1.005, 1.005}}) {
+  for (const Case& c :
+       {Case{0.025, 1.0, 1.0}, Case{0.026, 1.0, 1.0}, Case{0.035, 0.995, 0.9999},
+        Case{0.100, 0.995, 0.995}, Case{0.015, 1.0001, 1.005}, Case{0.0, 1.005, 1.005}}) {
     DriftTrim trim(0.025);
     double factor = 0;
     for (int i = 0; i < 1000; ++i) factor = trim.Update(c.fill_s);

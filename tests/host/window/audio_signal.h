@@ -17,7 +17,8 @@ struct TwoTones {
   double At(double t, int channel) const {
     const double pi = 3.14159265358979323846;
     const double phase = channel ? 0.7 : 0.0;
-    return offset + 0.35 * std::cos(2 * pi * f1_hz * t + phase) + 0.25 * std::sin(2 * pi * f2_hz * t + phase);
+    return offset + 0.35 * std::cos(2 * pi * f1_hz * t + phase) +
+           0.25 * std::sin(2 * pi * f2_hz * t + phase);
   }
 
   // Frames [0, frames) at rate_hz as stereo 16-bit (full scale 32768).

@@ -17,13 +17,16 @@ namespace {
 
 std::vector<int16_t> ReadRaw(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
   std::vector<int16_t> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   return samples;
 }
 
-bool Silent(const std::vector<int16_t>& s, size_t frame) { return s[frame * 2] == 0 && s[frame * 2 + 1] == 0; }
+bool Silent(const std::vector<int16_t>& s, size_t frame) {
+  return s[frame * 2] == 0 && s[frame * 2 + 1] == 0;
+}
 
 TEST(DiskAudioTest, DeviceBytesAreTheTapResampled) {
   const auto file = std::filesystem::temp_directory_path() /
@@ -51,7 +54,8 @@ TEST(DiskAudioTest, DeviceBytesAreTheTapResampled) {
     auto out = AudioOut::Open(settings, &error);
     ASSERT_TRUE(out) << error;
     for (size_t at = 0; at < tap.size(); at += 441 * 2)
-      out->Push(std::span<const int16_t>(tap).subspan(at, std::min<size_t>(441 * 2, tap.size() - at)));
+      out->Push(
+          std::span<const int16_t>(tap).subspan(at, std::min<size_t>(441 * 2, tap.size() - at)));
     ASSERT_TRUE(out->Drain(30.0));
     stats = out->stats();
   }
@@ -71,7 +75,8 @@ TEST(DiskAudioTest, DeviceBytesAreTheTapResampled) {
   while (first < frames && Silent(raw, first)) ++first;
   size_t end = first;
   while (end < frames && !Silent(raw, end)) ++end;
-  for (size_t i = end; i < frames; ++i) ASSERT_TRUE(Silent(raw, i)) << "sound after the end at " << i;
+  for (size_t i = end; i < frames; ++i)
+    ASSERT_TRUE(Silent(raw, i)) << "sound after the end at " << i;
   const int64_t played = static_cast<int64_t>(end - first);
   EXPECT_EQ(played, stats.frames_played);
   const double ideal = static_cast<double>(tap_frames) * kRate / 44'100.0;

@@ -45,7 +45,8 @@ TEST(ResamplerTest, PiecesAtTheDeviceRateFollowTheSignal) {
     }
     resampler.Finish(ratio, out);
     const int64_t expected = static_cast<int64_t>(std::llround(in_frames * ratio));
-    EXPECT_NEAR(static_cast<double>(out.size() / 2), static_cast<double>(expected), 2) << device_rate;
+    EXPECT_NEAR(static_cast<double>(out.size() / 2), static_cast<double>(expected), 2)
+        << device_rate;
     EXPECT_LT(WorstError(out, device_rate, tones, 200), 2e-4) << device_rate;
   }
 }
@@ -64,8 +65,10 @@ TEST(ResamplerTest, ChangingTheRatioShiftsTheRateSmoothly) {
   EXPECT_NEAR(static_cast<double>(out.size() / 2), 24'000 + 24'000 * 1.0025, 5);
   // No click at the change: neighbouring frames differ no more than the signal's own slope.
   int worst_step = 0;
-  for (size_t i = 2; i + 2 < out.size(); i += 2) worst_step = std::max(worst_step, std::abs(out[i] - out[i - 2]));
-  const double max_slope = 2 * 3.14159265 * (0.35 * tones.f1_hz + 0.25 * tones.f2_hz) / 48'000 * 32768;
+  for (size_t i = 2; i + 2 < out.size(); i += 2)
+    worst_step = std::max(worst_step, std::abs(out[i] - out[i - 2]));
+  const double max_slope =
+      2 * 3.14159265 * (0.35 * tones.f1_hz + 0.25 * tones.f2_hz) / 48'000 * 32768;
   EXPECT_LT(worst_step, max_slope * 1.1);
 }
 

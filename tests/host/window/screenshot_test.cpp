@@ -15,7 +15,8 @@ class ScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("vurmat_shots_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("vurmat_shots_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -36,15 +37,18 @@ TEST_F(ScreenshotTest, DirectoryFollowsThePicturesFolder) {
   std::filesystem::create_directories(pictures);
   std::filesystem::create_directories(dir_ / ".config");
   std::ofstream(dir_ / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
-                                                       << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                                       << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
+                                                     << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                     << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
   // From the environment first, then from user-dirs.dirs, else ./capture.
-  EXPECT_EQ(ScreenshotDirectory(Env({{"XDG_PICTURES_DIR", pictures.string()}})), pictures / "vurmat");
+  EXPECT_EQ(ScreenshotDirectory(Env({{"XDG_PICTURES_DIR", pictures.string()}})),
+            pictures / "vurmat");
   EXPECT_EQ(ScreenshotDirectory(Env({{"HOME", dir_.string()}})), pictures / "vurmat");
-  EXPECT_EQ(ScreenshotDirectory(Env({{"HOME", "/nonexistent"}, {"XDG_CONFIG_HOME", (dir_ / ".config").string()}})),
+  EXPECT_EQ(ScreenshotDirectory(
+                Env({{"HOME", "/nonexistent"}, {"XDG_CONFIG_HOME", (dir_ / ".config").string()}})),
             "capture");  // $HOME/Pictures of another home does not exist
   EXPECT_EQ(ScreenshotDirectory(Env({})), "capture");
-  EXPECT_EQ(ScreenshotDirectory(Env({{"XDG_PICTURES_DIR", (dir_ / "missing").string()}})), "capture");
+  EXPECT_EQ(ScreenshotDirectory(Env({{"XDG_PICTURES_DIR", (dir_ / "missing").string()}})),
+            "capture");
   // "$HOME/" alone switches the folder off.
   std::ofstream(dir_ / ".config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/\"\n";
   EXPECT_EQ(ScreenshotDirectory(Env({{"HOME", dir_.string()}})), "capture");

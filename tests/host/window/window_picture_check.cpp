@@ -67,9 +67,11 @@ int main(int argc, char** argv) {
   double bars = 0;
   if (r.x > 0) bars = std::max(bars, BlockDifference(*screen, expected, 0, 0, r.x, screen->height));
   if (r.y > 0) bars = std::max(bars, BlockDifference(*screen, expected, 0, 0, screen->width, r.y));
-  std::printf("%s %dx%d shown in %dx%d at %d,%d: mean difference %.2f, worst block %.2f at (%d,%d), bars %.2f\n",
-              graphics ? "mode 13h" : "mode 3", raw->width, raw->height, r.width, r.height, r.x, r.y, mean,
-              worst, worst_column, worst_row, bars);
+  std::printf(
+      "%s %dx%d shown in %dx%d at %d,%d: mean difference %.2f, worst block %.2f at (%d,%d), bars "
+      "%.2f\n",
+      graphics ? "mode 13h" : "mode 3", raw->width, raw->height, r.width, r.height, r.x, r.y, mean,
+      worst, worst_column, worst_row, bars);
   // Scaling by the window's renderer differs from ours by rounding at edges; a wrong glyph or
   // colour in any block differs by far more.
   const bool match = mean < 2.0 && worst < 12.0 && bars < 1.0;
