@@ -3,8 +3,6 @@
 //   slides_<background>.png  the nine colour steps of sample texts over picture 1 or 2
 //   glyphs.png               every glyph of the font, twice the size, in colour 248
 //   overlays.png             the three overlays at their script positions over picture 2
-#include <png.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +10,7 @@
 
 #include "gfx/graphics.h"
 #include "gfx/slides.h"
+#include "host/picture/png_file.h"
 #include "pc/machine.h"
 #include "pc/vga/frame_snapshot.h"
 #include "runtime/context.h"
@@ -23,32 +22,13 @@ namespace {
 
 using namespace vurmat;
 
-struct Rgb {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> bytes;
-};
+using Rgb = host::picture::RgbImage;
 
 bool WritePng(const std::filesystem::path& path, const Rgb& image) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y)
-    png_write_row(png, image.bytes.data() + static_cast<size_t>(y) * image.width * 3);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  std::string error;
+  if (host::picture::WritePng(path, image, &error)) return true;
+  std::fprintf(stderr, "%s\n", error.c_str());
+  return false;
 }
 
 // Pastes the screen (A000h through the DAC) into sheet at (left, top), scaled by scale.
@@ -58,16 +38,14 @@ void PasteScreen(pc::Machine& machine, Rgb& sheet, int left, int top, int scale 
   for (int y = 0; y < 200 * scale; ++y) {
     for (int x = 0; x < 320 * scale; ++x) {
       const uint8_t p = memory[static_cast<size_t>(y / scale) * 320 + x / scale];
-      uint8_t* out = &sheet.bytes[(static_cast<size_t>(top + y) * sheet.width + left + x) * 3];
+      uint8_t* out = &sheet.rgb[(static_cast<size_t>(top + y) * sheet.width + left + x) * 3];
       for (int c = 0; c < 3; ++c) out[c] = pc::Dac6To8(dac[p * 3 + c]);
     }
   }
 }
 
 Rgb Sheet(int columns, int rows, int scale = 1) {
-  Rgb sheet{columns * 320 * scale, rows * 200 * scale, {}};
-  sheet.bytes.assign(static_cast<size_t>(sheet.width) * sheet.height * 3, 0);
-  return sheet;
+  return Rgb(columns * 320 * scale, rows * 200 * scale);
 }
 
 void SetMode13() {
