@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,24 @@ struct KeyScriptResult {
 
 // Returns the script of text (UTF-8), or an error naming the first part not understood.
 KeyScriptResult ParseKeyScript(std::string_view text);
+
+// The script's keys before any <at ...>: a person answering prompts, one key each time the
+// program waits for a key with an empty buffer.
+class TypedKeys {
+ public:
+  TypedKeys() = default;
+  explicit TypedKeys(const std::vector<pc::Key>& keys) : keys_(keys.begin(), keys.end()) {}
+  // Presses the next key, if one is left; returns whether it did.
+  bool PressNext(pc::Machine& machine) {
+    if (keys_.empty()) return false;
+    machine.PressKey(keys_.front());
+    keys_.pop_front();
+    return true;
+  }
+
+ private:
+  std::deque<pc::Key> keys_;
+};
 
 // Returns the BIOS key for a typed character (US layout; ä and ö where a Finnish one has them).
 std::optional<pc::Key> KeyForCharacter(char32_t c);

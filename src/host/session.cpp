@@ -59,7 +59,7 @@ Session::Session(const Options& options) : options_(options) {
     machine_->set_trace(trace_.get());
   }
   for (const TimedKey& k : script.timed) machine_->ScheduleKey(k.at_ns, k.key);
-  typed_keys_ = script.typed;
+  typed_keys_ = TypedKeys(script.typed);
 }
 
 Session::~Session() = default;

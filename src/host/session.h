@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/key_script.h"
 #include "host/options.h"
 #include "pc/bios_keyboard.h"
 #include "pc/calendar.h"
@@ -26,8 +27,8 @@ class Session {
   ~Session();
 
   pc::Machine& machine() { return *machine_; }
-  // Keys of the script before any <at ...>: a headless run types them one per wait.
-  const std::vector<pc::Key>& typed_keys() const { return typed_keys_; }
+  // Keys of the script before any <at ...>, typed one per wait for a key.
+  TypedKeys& typed_keys() { return typed_keys_; }
   const Options& options() const { return options_; }
 
   // Runs the intro from power-on to its end through link; returns the exit code.
@@ -39,7 +40,7 @@ class Session {
 
   Options options_;
   pc::CivilTime power_on_;
-  std::vector<pc::Key> typed_keys_;
+  TypedKeys typed_keys_;
   std::unique_ptr<pc::IoTrace> trace_;
   std::unique_ptr<pc::Machine> machine_;
 };

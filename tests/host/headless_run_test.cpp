@@ -61,14 +61,12 @@ TEST(HeadlessSession, VirtualRunTimeIsTheSumOfItsWaitsAndPortAccesses) {
   options.clock = "1999-12-31 12:00:00";
   Session session(options);
   struct Link final : pc::HostLink {
-    std::vector<pc::Key> keys;
+    TypedKeys* keys = nullptr;
     void WaitingForKey(pc::Machine& m) override {
-      if (keys.empty()) throw HostStop{3, ""};
-      m.PressKey(keys.front());
-      keys.erase(keys.begin());
+      if (!keys->PressNext(m)) throw HostStop{3, ""};
     }
   } link;
-  link.keys = session.typed_keys();
+  link.keys = &session.typed_keys();
   EXPECT_EQ(session.Run(link), 0);
   const pc::Machine& m = session.machine();
   EXPECT_GE(m.delayed_ns(), 6'000'000'000);  // the four lines at least

@@ -1,6 +1,6 @@
 #include "support/test_machine.h"
 
-#include <cstring>
+#include "host/key_script.h"
 
 namespace vurmat::testing {
 
@@ -24,21 +24,8 @@ TestMachine::TestMachine(pc::MachineSettings settings)
 }
 
 std::vector<pc::Key> KeysFor(std::string_view text) {
-  static constexpr char kRow1[] = "qwertyuiop";
-  static constexpr char kRow2[] = "asdfghjkl";
-  static constexpr char kRow3[] = "zxcvbnm";
   std::vector<pc::Key> keys;
-  for (char c : text) {
-    const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    uint8_t scan = 0;
-    if (const char* p = std::strchr(kRow1, lower); p && lower) scan = static_cast<uint8_t>(0x10 + (p - kRow1));
-    if (const char* p = std::strchr(kRow2, lower); p && lower) scan = static_cast<uint8_t>(0x1E + (p - kRow2));
-    if (const char* p = std::strchr(kRow3, lower); p && lower) scan = static_cast<uint8_t>(0x2C + (p - kRow3));
-    if (c >= '1' && c <= '9') scan = static_cast<uint8_t>(0x02 + (c - '1'));
-    if (c == '0') scan = 0x0B;
-    if (c == ' ') scan = 0x39;
-    keys.push_back(pc::Key{static_cast<uint8_t>(c), scan});
-  }
+  for (char c : text) keys.push_back(host::KeyForCharacter(static_cast<unsigned char>(c)).value());
   return keys;
 }
 

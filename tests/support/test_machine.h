@@ -39,7 +39,7 @@ class TestMachine {
   ScriptedKeys keys_;
 };
 
-// Keys for the characters of text (ASCII, scan codes of the US layout for letters and digits).
+// Keys for the ASCII characters of text, with the scan codes of the US layout.
 std::vector<pc::Key> KeysFor(std::string_view text);
 inline pc::Key EnterKey() { return {0x0D, 0x1C}; }
 

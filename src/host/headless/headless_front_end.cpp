@@ -1,6 +1,5 @@
 #include "host/headless/headless_front_end.h"
 
-#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -15,14 +14,10 @@ namespace {
 // Types the script's untimed keys one per wait; lets time pass to a timed key; never hangs.
 class HeadlessLink final : public pc::HostLink {
  public:
-  explicit HeadlessLink(const std::vector<pc::Key>& typed) : typed_(typed.begin(), typed.end()) {}
+  explicit HeadlessLink(TypedKeys& typed) : typed_(typed) {}
 
   void WaitingForKey(pc::Machine& machine) override {
-    if (!typed_.empty()) {
-      machine.PressKey(typed_.front());
-      typed_.pop_front();
-      return;
-    }
+    if (typed_.PressNext(machine)) return;
     if (const auto next = machine.NextScheduledKeyNs()) {
       machine.AdvanceTo(*next);
       return;
@@ -31,7 +26,7 @@ class HeadlessLink final : public pc::HostLink {
   }
 
  private:
-  std::deque<pc::Key> typed_;
+  TypedKeys& typed_;
 };
 
 }  // namespace

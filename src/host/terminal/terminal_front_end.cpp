@@ -106,7 +106,7 @@ std::string DrawGraphics(const pc::FrameSnapshot& f) {
 
 class TerminalLink final : public pc::HostLink {
  public:
-  explicit TerminalLink(pc::Machine& machine) {
+  TerminalLink(pc::Machine& machine, TypedKeys& typed) : typed_(typed) {
     machine.frame_tap().AddSink([this](const pc::FrameSnapshot& f) {
       latest_ = f;
       fresh_ = true;
@@ -126,7 +126,10 @@ class TerminalLink final : public pc::HostLink {
     }
   }
 
-  void WaitingForKey(pc::Machine& machine) override { machine.Delay(pc::Machine::kPacingQuantumNs); }
+  void WaitingForKey(pc::Machine& machine) override {
+    if (typed_.PressNext(machine)) return;
+    machine.Delay(pc::Machine::kPacingQuantumNs);
+  }
 
  private:
   void ReadKeys(pc::Machine& machine) {
@@ -142,6 +145,7 @@ class TerminalLink final : public pc::HostLink {
     for (const pc::Key& key : DecodeTerminalKeys(pending_, !got)) machine.PressKey(key);
   }
 
+  TypedKeys& typed_;
   Pacer pacer_;
   pc::FrameSnapshot latest_;
   bool fresh_ = false;
@@ -156,7 +160,7 @@ int RunTerminal(const Options& options) {
   int code = 0;
   {
     RawTerminal raw;
-    TerminalLink link(session.machine());
+    TerminalLink link(session.machine(), session.typed_keys());
     code = session.Run(link);
   }
   std::cout << FinalTextScreen(session.machine()) << std::flush;

@@ -9,11 +9,11 @@
 namespace vurmat::host::window {
 
 WindowLink::WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
-                       std::filesystem::path screenshots, const std::vector<pc::Key>& typed)
+                       std::filesystem::path screenshots, TypedKeys& typed)
     : presenter_(presenter),
       audio_(audio),
       screenshots_(std::move(screenshots)),
-      typed_(typed.begin(), typed.end()),
+      typed_(typed),
       latest_(std::make_unique<pc::FrameSnapshot>()) {
   machine.frame_tap().AddSink([this](const pc::FrameSnapshot& frame) {
     *latest_ = frame;
@@ -32,11 +32,7 @@ void WindowLink::AtSafePoint(pc::Machine& machine) {
 }
 
 void WindowLink::WaitingForKey(pc::Machine& machine) {
-  if (!typed_.empty()) {
-    machine.PressKey(typed_.front());
-    typed_.pop_front();
-    return;
-  }
+  if (typed_.PressNext(machine)) return;
   machine.Delay(pc::Machine::kPacingQuantumNs);
 }
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <memory>
 
+#include "host/key_script.h"
 #include "host/pacer.h"
 #include "host/window/audio_out.h"
 #include "host/window/key_translator.h"
@@ -21,7 +21,7 @@ class WindowLink final : public pc::HostLink {
   // Listens to the machine's frame tap and audio tap (audio may be null: silent). typed are
   // the --keys script's untimed keys, pressed one per wait for a key before the person types.
   WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
-             std::filesystem::path screenshots, const std::vector<pc::Key>& typed);
+             std::filesystem::path screenshots, TypedKeys& typed);
 
   void AtSafePoint(pc::Machine& machine) override;
   void WaitingForKey(pc::Machine& machine) override;
@@ -43,7 +43,7 @@ class WindowLink final : public pc::HostLink {
   std::filesystem::path screenshots_;
   Pacer pacer_;
   KeyTranslator translator_;
-  std::deque<pc::Key> typed_;
+  TypedKeys& typed_;
   std::unique_ptr<pc::FrameSnapshot> latest_;
   bool fresh_ = false;
   bool paused_ = false;
