@@ -16,6 +16,15 @@ bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& value) {
   return errno == 0 && value <= max;
 }
 
+// A port in hexadecimal (as jumpers are labelled), "0x" optional, 0x000..0xFFFF.
+bool ParsePort(std::string text, uint16_t& port) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text = text.substr(2);
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return false;
+  port = static_cast<uint16_t>(std::strtoul(text.c_str(), nullptr, 16));
+  return true;
+}
+
 bool ParseTimes(const std::string& text, std::vector<double>& times) {
   std::stringstream in(text);
   std::string part;
@@ -104,6 +113,28 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return result;
       }
       o.clock = v;
+    } else if (arg == "--gus-port" || arg == "--sb-port" || arg == "--dac-port") {
+      uint16_t port = 0;
+      if (!value(v)) return result;
+      if (!ParsePort(v, port)) {
+        result.error = arg + " wants a port in hexadecimal such as 240, not '" + v + "'";
+        return result;
+      }
+      (arg == "--gus-port" ? o.gus_port : arg == "--sb-port" ? o.sb_port : o.dac_port) = port;
+    } else if (arg == "--no-gus") {
+      o.gus_port.reset();
+    } else if (arg == "--no-sb") {
+      o.sb_port.reset();
+    } else if (arg == "--gus-memory") {
+      uint64_t kb = 0;
+      if (!value(v)) return result;
+      if (!ParseUnsigned(v, 1024, kb) || kb == 0 || kb % 256 != 0) {
+        result.error = "--gus-memory wants 256, 512, 768 or 1024 (KB), not '" + v + "'";
+        return result;
+      }
+      o.gus_memory_kb = static_cast<uint32_t>(kb);
+    } else if (arg == "--sb-filter") {
+      o.sb_filter = true;
     } else {
       result.error = "unknown option '" + arg + "' (try --help)";
       return result;
@@ -132,6 +163,15 @@ port and the IRQ, then plays. Options only change how the machine is shown.
   --data-dir DIR      the folder the intro reads its files from
   --heap BYTES        memory free for the intro (default 600000)
   --clock "YYYY-MM-DD HH:MM:SS"  the battery clock at power-on (default: now)
+
+Sound cards of the machine (ports in hexadecimal):
+  --gus-port HEX      the GUS's base port (default 240)
+  --gus-memory KB     the GUS's memory: 256, 512, 768 or 1024 (default)
+  --no-gus            no GUS in the machine
+  --sb-port HEX       the Sound Blaster's base port (default 220)
+  --sb-filter         the Sound Blaster 2.0's 4.8 kHz output filter (default off)
+  --no-sb             no Sound Blaster in the machine
+  --dac-port HEX      an 8-bit DAC at this port (default none)
   --help, --version
 
 --keys: each character is a key; named keys in angle brackets: <Enter> <Esc>

@@ -23,6 +23,11 @@ struct Options {
   std::string data_dir;               // --data-dir DIR, the intro's current directory
   uint32_t heap_bytes = 600'000;      // --heap BYTES
   std::optional<std::string> clock;   // --clock "YYYY-MM-DD HH:MM:SS" for the battery clock
+  std::optional<uint16_t> gus_port = 0x240;  // --gus-port HEX, --no-gus
+  uint32_t gus_memory_kb = 1024;             // --gus-memory KB
+  std::optional<uint16_t> sb_port = 0x220;   // --sb-port HEX, --no-sb
+  std::optional<uint16_t> dac_port;          // --dac-port HEX
+  bool sb_filter = false;                    // --sb-filter
   bool help = false;
   bool version = false;
 };

@@ -53,6 +53,11 @@ Session::Session(const Options& options) : options_(options) {
     settings.power_on = HostLocalTime();
   power_on_ = settings.power_on;
   settings.dos_directory = options_.data_dir.empty() ? VURMAT_DATA_DIR : options_.data_dir;
+  settings.cards.gus_port = options_.gus_port;
+  settings.cards.gus_memory_kb = options_.gus_memory_kb;
+  settings.cards.sb_port = options_.sb_port;
+  settings.cards.dac_port = options_.dac_port;
+  settings.cards.sb_filter = options_.sb_filter;
   machine_ = std::make_unique<pc::Machine>(settings);
   if (!options_.trace_io_path.empty()) {
     trace_ = std::make_unique<pc::IoTrace>();

@@ -16,11 +16,29 @@ TEST(Options, UnderstoodOptions) {
   EXPECT_EQ(r.options.snapshot_times_s, (std::vector<double>{1.5, 20}));
 }
 
+TEST(Options, SoundCards) {
+  const Options defaults = ParseOptions({}).options;
+  EXPECT_EQ(defaults.gus_port, 0x240);
+  EXPECT_EQ(defaults.sb_port, 0x220);
+  EXPECT_EQ(defaults.dac_port, std::nullopt);
+  const ParseResult r = ParseOptions({"--gus-port", "260", "--gus-memory", "512", "--no-sb", "--dac-port",
+                                      "0x378", "--sb-filter"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.gus_port, 0x260);
+  EXPECT_EQ(r.options.gus_memory_kb, 512u);
+  EXPECT_EQ(r.options.sb_port, std::nullopt);
+  EXPECT_EQ(r.options.dac_port, 0x378);
+  EXPECT_TRUE(r.options.sb_filter);
+  EXPECT_EQ(ParseOptions({"--no-gus"}).options.gus_port, std::nullopt);
+}
+
 TEST(Options, ErrorsForUnknownOrBadOptions) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--bogus"}, {"--keys"}, {"--keys", "<Nope>"}, {"--scale", "0"},
                                              {"--heap", "lots"}, {"--clock", "1970-01-01 00:00:00"},
-                                             {"--snapshot-at", "x"}, {"extra"}})
+                                             {"--snapshot-at", "x"}, {"extra"}, {"--gus-port", "xyz"},
+                                             {"--sb-port", "12345"}, {"--gus-memory", "300"},
+                                             {"--gus-memory", "2048"}, {"--dac-port"}})
     EXPECT_NE(ParseOptions(args).error, "") << args[0];
 }
 

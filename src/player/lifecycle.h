@@ -1,0 +1,15 @@
+// The player's outer shell: choose and check the device, start playing, stop.
+#pragma once
+
+#include <cstdint>
+
+namespace vurmat::player {
+
+// Returns 1 when the device is ready (0 DAC, 1 SB, 2 GUS), else 0.
+uint16_t PlayerInit(uint16_t device_code, uint16_t port);
+// Starts the song from its beginning on the timer interrupt; returns 1.
+uint16_t PlayerStart(uint16_t rate_hz);
+// Hands the timer back, quiets the card and sets the DOS clock again.
+void PlayerStop();
+
+}  // namespace vurmat::player

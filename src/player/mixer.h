@@ -1,0 +1,16 @@
+// The software mixer: one output sample per timer interrupt, to a port DAC or the SB's DSP.
+#pragma once
+
+#include <cstdint>
+
+namespace vurmat::player {
+
+// IRQ 0 handlers for device 0 and device 1.
+void MixerIsrPortDac();
+void MixerIsrSb();
+// A channel's position reached its endOffset: loop back or stop.
+void SampleEnd(uint16_t channel);
+// Returns 1 when the DSP at base answers its reset with 0xAA (up to 101 pulses), else 0.
+uint16_t SbResetDsp(uint16_t base);
+
+}  // namespace vurmat::player
