@@ -1,11 +1,26 @@
 #include "intro/music_player.h"
 
+#include "player/lifecycle.h"
+#include "player/module_loader.h"
+
 namespace vurmat::intro {
 
 namespace {
 
-// No sound card driver is built in: no card answers, so nothing is ever loaded or played.
-class NoCardPlayer final : public MusicPlayer {
+// The module player: the player's own operations on the machine's cards.
+class ModulePlayer final : public MusicPlayer {
+ public:
+  uint16_t PlayerInit(uint16_t device, uint16_t port) override {
+    return player::PlayerInit(device, port);
+  }
+  uint16_t LoadModule(std::string_view file_name) override {
+    return player::LoadModule(file_name);
+  }
+  void PlayerStart(uint16_t rate_hz) override { (void)player::PlayerStart(rate_hz); }
+  void PlayerStop() override { player::PlayerStop(); }
+};
+
+class SilentPlayer final : public MusicPlayer {
  public:
   uint16_t PlayerInit(uint16_t, uint16_t) override { return 0; }
   uint16_t LoadModule(std::string_view) override { return 0; }
@@ -13,12 +28,14 @@ class NoCardPlayer final : public MusicPlayer {
   void PlayerStop() override {}
 };
 
-NoCardPlayer no_card_player;
-MusicPlayer* current_player = &no_card_player;
+ModulePlayer module_player;
+SilentPlayer silent_player;
+MusicPlayer* current_player = &module_player;
 
 }  // namespace
 
 MusicPlayer& CurrentPlayer() { return *current_player; }
-void SetPlayer(MusicPlayer* player) { current_player = player ? player : &no_card_player; }
+void SetPlayer(MusicPlayer* player) { current_player = player ? player : &module_player; }
+MusicPlayer& NoCardPlayer() { return silent_player; }
 
 }  // namespace vurmat::intro
