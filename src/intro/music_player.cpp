@@ -13,9 +13,7 @@ class ModulePlayer final : public MusicPlayer {
   uint16_t PlayerInit(uint16_t device, uint16_t port) override {
     return player::PlayerInit(device, port);
   }
-  uint16_t LoadModule(std::string_view file_name) override {
-    return player::LoadModule(file_name);
-  }
+  uint16_t LoadModule(std::string_view file_name) override { return player::LoadModule(file_name); }
   void PlayerStart(uint16_t rate_hz) override { (void)player::PlayerStart(rate_hz); }
   void PlayerStop() override { player::PlayerStop(); }
 };
@@ -34,8 +32,14 @@ MusicPlayer* current_player = &module_player;
 
 }  // namespace
 
-MusicPlayer& CurrentPlayer() { return *current_player; }
-void SetPlayer(MusicPlayer* player) { current_player = player ? player : &module_player; }
-MusicPlayer& NoCardPlayer() { return silent_player; }
+MusicPlayer& CurrentPlayer() {
+  return *current_player;
+}
+void SetPlayer(MusicPlayer* player) {
+  current_player = player ? player : &module_player;
+}
+MusicPlayer& NoCardPlayer() {
+  return silent_player;
+}
 
 }  // namespace vurmat::intro

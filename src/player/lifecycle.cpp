@@ -33,11 +33,11 @@ runtime::FarPtr HandlerFor(uint16_t device) {
   PlayerGlobals::HandlerAddresses& h = player_globals.handlers;
   const void* machine = &runtime::CurrentMachine();
   if (h.machine != machine) h = PlayerGlobals::HandlerAddresses{machine, {}, {}, {}};
-  runtime::FarPtr* slot = device == kDeviceGus ? &h.gus
+  runtime::FarPtr* slot = device == kDeviceGus            ? &h.gus
                           : device == kDeviceSoundBlaster ? &h.sb
                                                           : &h.port_dac;
   if (slot->segment == 0) {
-    void (*handler)() = device == kDeviceGus ? &GusTick
+    void (*handler)() = device == kDeviceGus            ? &GusTick
                         : device == kDeviceSoundBlaster ? &MixerIsrSb
                                                         : &MixerIsrPortDac;
     *slot = runtime::MakeInterruptHandler(handler);

@@ -35,8 +35,7 @@ void WaitDspReady(uint16_t port) {
 // Returns the byte the channel plays now; a position outside its sample's data (no data, a
 // sample offset past the end, a loop end beyond the bytes read) plays silence.
 inline int Fetch(const ChannelState& ch) {
-  return ch.samplePos < ch.sampleData.size() ? static_cast<int8_t>(ch.sampleData[ch.samplePos])
-                                             : 0;
+  return ch.samplePos < ch.sampleData.size() ? static_cast<int8_t>(ch.sampleData[ch.samplePos]) : 0;
 }
 
 // Adds one channel's byte to the sum and moves it on by its 16.16 step; the end test uses

@@ -109,15 +109,59 @@ TEST_F(MixerTest, PositionsFetchedStepsLoopsAndEnds) {
   };
   const std::vector<Case> cases = {
       {"step 1.5", 1, 32768, 0, 0, 0xFFFF, 32, false, 0, {0, 1, 3, 4, 6, 7, 9, 10}, 12, 0, 1},
-      {"unlooped end at 10", 1, 0, 0, 0, 10, 32, false, 0,
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, -1, -1}, 0, 0, 0},
-      {"looped end carries to 4", 1, 32768, 9, 32768, 10, 32, true, 4, {9, 4, 5, 7, 8, 4}, 5,
-       32768, 1},
-      {"position 16 bits wide", 0, 0x8000, 0xFFFF, 0x8000, 0xFFFF, 32, false, 0, {-1, 0}, 1, 0,
+      {"unlooped end at 10",
+       1,
+       0,
+       0,
+       0,
+       10,
+       32,
+       false,
+       0,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, -1, -1},
+       0,
+       0,
+       0},
+      {"looped end carries to 4",
+       1,
+       32768,
+       9,
+       32768,
+       10,
+       32,
+       true,
+       4,
+       {9, 4, 5, 7, 8, 4},
+       5,
+       32768,
+       1},
+      {"position 16 bits wide",
+       0,
+       0x8000,
+       0xFFFF,
+       0x8000,
+       0xFFFF,
+       32,
+       false,
+       0,
+       {-1, 0},
+       0,
+       0x8000,
        1},
       // The data read ends before the loop end: the missing bytes play silence.
-      {"loop end beyond the data", 1, 0, 4, 0, 10, 6, true, 2,
-       {4, 5, -1, -1, -1, -1, 2, 3, 4, 5, -1}, 7, 0, 1},
+      {"loop end beyond the data",
+       1,
+       0,
+       4,
+       0,
+       10,
+       6,
+       true,
+       2,
+       {4, 5, -1, -1, -1, -1, 2, 3, 4, 5, -1},
+       7,
+       0,
+       1},
       // A sample offset past the end: one silent sample, then the end is seen.
       {"position past the end", 1, 0, 300, 0, 10, 10, false, 0, {-1, -1, -1}, 0, 0, 0},
       {"empty sample", 1, 0, 0, 0, 1, 0, false, 0, {-1, -1}, 0, 0, 0},
@@ -215,8 +259,8 @@ TEST_F(MixerTest, SbHandlerSendsDirectOutputThenTheByteThenTheEoi) {
     const std::string line = pc::FormatPortAccess(a);
     got.push_back(line.substr(line.find(' ') + 1));  // without the time
   }
-  EXPECT_EQ(got, (std::vector<std::string>{"in8 2AC 7F", "out8 2AC 10", "in8 2AC 7F",
-                                           "out8 2AC 60", "out8 020 20"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"in8 2AC 7F", "out8 2AC 10", "in8 2AC 7F", "out8 2AC 60",
+                                           "out8 020 20"}));
 }
 
 // The DSP reset on a port that answers 0xAA after a given pulse, or never.
@@ -230,17 +274,19 @@ TEST_F(MixerTest, SbResetDspPulsesUntilTheDspAnswers) {
     SetUp();
     constexpr uint16_t kBase = 0x2A0;
     int pulses = 0;
+    machine().ports().Claim(kBase + 0x06, 1, nullptr,
+                            [&pulses](uint16_t, uint8_t v) { pulses += v == 0 ? 1 : 0; });
     machine().ports().Claim(
-        kBase + 0x06, 1, nullptr, [&pulses](uint16_t, uint8_t v) { pulses += v == 0 ? 1 : 0; });
-    machine().ports().Claim(kBase + 0x0A, 1, [&](uint16_t) -> uint8_t {
-      return c.answers_after_pulse != 0 && pulses >= c.answers_after_pulse ? 0xAA : 0xFF;
-    }, nullptr);
+        kBase + 0x0A, 1,
+        [&](uint16_t) -> uint8_t {
+          return c.answers_after_pulse != 0 && pulses >= c.answers_after_pulse ? 0xAA : 0xFF;
+        },
+        nullptr);
     const int64_t start = machine().now_ns();
     EXPECT_EQ(SbResetDsp(kBase), c.result) << c.answers_after_pulse;
     EXPECT_EQ(pulses, c.pulses) << c.answers_after_pulse;
     // Each pulse: two 1 ms waits and two port writes; each read one port access.
-    EXPECT_EQ(machine().now_ns() - start, c.pulses * (2'000'000 + 3'000))
-        << c.answers_after_pulse;
+    EXPECT_EQ(machine().now_ns() - start, c.pulses * (2'000'000 + 3'000)) << c.answers_after_pulse;
   }
 }
 
