@@ -1,0 +1,189 @@
+// The whole show with music on the SB and on the GUS: the music starts once the pictures are
+// up, plays through the text-mode interludes and stops in Shutdown, and the show keeps the
+// silent show's timeline.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "player/player_globals.h"
+#include "show/show_run.h"
+#include "support/test_machine.h"
+#include "support/test_module.h"
+
+#ifndef VURMAT_SHOW_DATA_DIR
+#define VURMAT_SHOW_DATA_DIR VURMAT_TEST_DATA_DIR
+#endif
+
+namespace vurmat::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kMs = 1'000'000;
+constexpr int64_t kWindowFrames = 441;  // 10 ms of the 44.1 kHz tap
+const std::string kClosingLine = "T\x84ss\x84 lopussakin piti olla liikennevalot.";
+
+// Four looped voices, a note on each channel every other row: never quiet for long.
+TestModule BusyModule() {
+  TestModule mod;
+  mod.samples = {
+      {.data = SineWave(2000, 50, 90),
+       .volume = 48,
+       .loop_start_word = 0,
+       .loop_length_word = 1000},
+      {.data = SquareWave(2000, 40, 60),
+       .volume = 40,
+       .loop_start_word = 0,
+       .loop_length_word = 1000},
+      {.data = SineWave(2000, 25, 80),
+       .volume = 48,
+       .loop_start_word = 0,
+       .loop_length_word = 1000},
+      {.data = SquareWave(2000, 100, 50),
+       .volume = 32,
+       .loop_start_word = 0,
+       .loop_length_word = 1000},
+  };
+  mod.orders = {0, 1};
+  for (size_t p = 0; p < 2; ++p)
+    for (int row = 0; row < kModuleRows; row += 2)
+      for (int c = 0; c < kModuleChannels; ++c)
+        mod.Cell(p, row, c) = {static_cast<uint8_t>(c + 1),
+                               NotePeriod(1 + (row + 7 * c + 12 * static_cast<int>(p)) % 36), 0, 0};
+  return mod;
+}
+
+// The show's data folder when it holds the module; else its pictures and a busy test module.
+class MusicData {
+ public:
+  MusicData() : scratch_("show-music") {
+    const fs::path data = VURMAT_SHOW_DATA_DIR;
+    if (fs::exists(data / "off2.mod")) {
+      dir_ = data;
+      return;
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(data))
+      if (e.path().extension() == ".pcx")
+        fs::copy_file(e.path(), scratch_.path() / e.path().filename());
+    WriteModule(scratch_.path(), "off2.mod", BusyModule());
+    dir_ = scratch_.path();
+  }
+  const fs::path& dir() const { return dir_; }
+
+ private:
+  ScratchFolder scratch_;
+  fs::path dir_;
+};
+
+struct MusicShow {
+  ShowRun run;
+  std::vector<int> window_peak;        // the tap's peak level in each 10 ms
+  std::vector<bool> player_installed;  // at each event: vector 8 is not the BIOS's
+};
+
+MusicShow RunMusicShow(const std::string& answers) {
+  static const MusicData data;
+  MusicShow show;
+  pc::Machine* machine = nullptr;
+  ShowSetup setup;
+  setup.answers = KeysFor(answers);
+  setup.answers.push_back(EnterKey());
+  setup.data_dir = data.dir();
+  setup.prepare = [&](pc::Machine& m) {
+    machine = &m;
+    m.audio_tap().AddSink([&show](int64_t first_frame, std::span<const int16_t> stereo) {
+      for (size_t i = 0; i < stereo.size(); ++i) {
+        const size_t w =
+            static_cast<size_t>((first_frame + static_cast<int64_t>(i / 2)) / kWindowFrames);
+        if (show.window_peak.size() <= w) show.window_peak.resize(w + 1, 0);
+        show.window_peak[w] = std::max(show.window_peak[w], std::abs(static_cast<int>(stereo[i])));
+      }
+    });
+  };
+  show.run = RunShow(setup, {}, [&](const RecordedEvent&) {
+    show.player_installed.push_back(machine->interrupts().Vector(8) !=
+                                    pc::Machine::kBiosTimerHandler);
+  });
+  return show;
+}
+
+// The loudest 10 ms window over [from_ns, to_ns).
+int PeakBetween(const MusicShow& show, int64_t from_ns, int64_t to_ns) {
+  int peak = 0;
+  const auto window = [](int64_t ns) {
+    return static_cast<size_t>(ns * 44'100 / 1'000'000'000 / kWindowFrames);
+  };
+  for (size_t w = window(from_ns); w < window(to_ns) && w < show.window_peak.size(); ++w)
+    peak = std::max(peak, show.window_peak[w]);
+  return peak;
+}
+
+size_t IndexOf(const ShowRun& run, const std::string& kind, const std::string& detail, bool last) {
+  size_t found = run.events.size();
+  for (size_t i = 0; i < run.events.size(); ++i)
+    if (run.events[i].kind == kind && run.events[i].detail == detail) {
+      found = i;
+      if (!last) break;
+    }
+  return found;
+}
+
+class ShowMusic : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShowMusic, StartsAfterThePicturesPlaysThroughTheInterludesAndStopsInShutdown) {
+  static const ShowRun silent = RunShow();
+  const MusicShow show = RunMusicShow(GetParam());
+  const ShowRun& run = show.run;
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.first_row, kClosingLine);
+
+  // The same events; after the first switch to mode 13h each keeps its silent time to the ms.
+  ASSERT_EQ(run.events.size(), silent.events.size());
+  const size_t first_13h = IndexOf(run, "mode", "13h", false);
+  const size_t shutdown = IndexOf(run, "mode", "03h", true);
+  ASSERT_LT(first_13h, shutdown);
+  ASSERT_LT(shutdown, run.events.size());
+  int64_t worst_ns = 0;
+  for (size_t i = 0; i < run.events.size(); ++i) {
+    ASSERT_EQ(run.events[i].kind, silent.events[i].kind) << i;
+    ASSERT_EQ(run.events[i].detail, silent.events[i].detail) << i;
+    if (i < first_13h) continue;
+    const int64_t music = run.events[i].at_ns - run.events[first_13h].at_ns;
+    const int64_t quiet = silent.events[i].at_ns - silent.events[first_13h].at_ns;
+    worst_ns = std::max(worst_ns, std::abs(music - quiet));
+  }
+  EXPECT_LT(worst_ns, kMs);
+  std::printf("%s: the show's events are at most %.3f ms off the silent show's\n", GetParam(),
+              static_cast<double>(worst_ns) / 1e6);
+
+  // The player's handler owns the timer from after LoadGraphics until Shutdown's mode switch.
+  ASSERT_EQ(show.player_installed.size(), run.events.size());
+  for (size_t i = 0; i < run.events.size(); ++i)
+    EXPECT_EQ(show.player_installed[i], i > first_13h && i < shutdown)
+        << i << " " << run.events[i].kind << " " << run.events[i].detail;
+
+  // Silence until the pictures are up; sound in every scene, text-mode ones included; silence
+  // after Shutdown.
+  const int64_t pictures_up_ns = run.events[first_13h].at_ns;
+  const int64_t shutdown_ns = run.events[shutdown].at_ns;
+  EXPECT_EQ(PeakBetween(show, 0, pictures_up_ns), 0);
+  for (const SceneRecord& s : Scenes(run))
+    EXPECT_GT(PeakBetween(show, s.start_ns, s.end_ns), 300) << s.name << " " << s.detail;
+  EXPECT_EQ(PeakBetween(show, shutdown_ns + 10 * kMs, run.end_ns), 0);
+  EXPECT_GE(static_cast<int64_t>(show.window_peak.size()) * kWindowFrames * 1'000'000'000 / 44'100,
+            run.end_ns - 10 * kMs)
+      << "the tap covers the whole run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, ShowMusic, ::testing::Values("s2", "g4"), [](const auto& info) {
+  return std::string(info.param[0] == 's' ? "Sb" : "Gus");
+});
+
+}  // namespace
+}  // namespace vurmat::testing
