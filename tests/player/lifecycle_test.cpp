@@ -96,6 +96,7 @@ TEST_F(LifecycleTest, InitChoosesTheDeviceAndChecksTheCard) {
       {"SB that answers", 1, kStandInSb, 1, 1, true},
       {"no SB at the port", 1, kEmptyPort, 0, 1, false},
       {"no GUS at the port", 2, kEmptyPort, 0, 2, false},
+      {"GUS that answers", 2, kGusBase, 1, 2, false},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -109,6 +110,7 @@ TEST_F(LifecycleTest, InitChoosesTheDeviceAndChecksTheCard) {
     const uint16_t dsp = c.code == 1 && c.ports_set ? c.port + 0x0C : 0x4321;
     EXPECT_EQ(player_globals.dspWritePort, dsp) << c.name;
     if (c.code == 5 || c.code == 0) EXPECT_TRUE(trace_.accesses().empty()) << c.name;
+    if (c.code == 2) EXPECT_EQ(player_globals.gusPort, c.port) << c.name;
   }
 }
 
