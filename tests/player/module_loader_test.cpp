@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "player/gus.h"
 #include "player/player_globals.h"
 #include "runtime/context.h"
 #include "runtime/exit.h"
+#include "runtime/heap.h"
 #include "support/test_machine.h"
 #include "support/test_module.h"
 
@@ -19,6 +21,8 @@ using testing::ModuleCell;
 using testing::ModuleSample;
 using testing::TestModule;
 
+constexpr uint16_t kCardPort = 0x240;
+
 // Writes a module (or raw file bytes) as "song.mod" and starts a machine on its folder, with
 // the player reset and the device chosen.
 class ModuleLoader : public ::testing::Test {
@@ -26,14 +30,26 @@ class ModuleLoader : public ::testing::Test {
   uint16_t Load(const TestModule& module, uint16_t device = kDeviceSoundBlaster) {
     return LoadBytes(testing::ModuleBytes(module), device);
   }
+  // On the GUS the card (of card_kb) is found first, as the player's start-up does.
   uint16_t LoadBytes(const std::vector<uint8_t>& bytes, uint16_t device = kDeviceSoundBlaster,
-                     runtime::RuntimeSettings runtime_settings = {}) {
+                     runtime::RuntimeSettings runtime_settings = {}, uint32_t card_kb = 1024) {
     testing::WriteFile(folder_.path(), "song.mod", bytes);
-    machine_ = std::make_unique<testing::TestMachine>(testing::MachineWithFiles(folder_.path()));
+    pc::MachineSettings settings = testing::MachineWithFiles(folder_.path());
+    settings.cards.gus_port = kCardPort;
+    settings.cards.gus_memory_kb = card_kb;
+    machine_ = std::make_unique<testing::TestMachine>(settings);
     runtime::StartRuntime(**machine_, runtime_settings);
     player_globals = PlayerGlobals{};
     player_globals.device = device;
+    if (device == kDeviceGus && GusDetect(kCardPort) != 1) ADD_FAILURE() << "no card";
     return LoadModule("song.mod");
+  }
+  // Card memory from address on, through the card's DRAM port.
+  std::vector<int8_t> CardBytes(uint32_t address, size_t count) const {
+    std::vector<int8_t> bytes;
+    for (size_t i = 0; i < count; ++i)
+      bytes.push_back(static_cast<int8_t>(GusPeek(address + static_cast<uint32_t>(i))));
+    return bytes;
   }
   const Song& song() const { return player_globals.song; }
   PatternCell CellAt(int pattern, int row, int channel) const {
@@ -289,6 +305,88 @@ TEST_F(ModuleLoader, KeepsOneHeapBlockOfALongSampleAndReadsTheNextFromItsPlace) 
   EXPECT_EQ(song().samples[0].loopStart, 0xFE00);
   EXPECT_EQ(song().samples[0].loopLength, 0x01FF);
   EXPECT_EQ(song().samples[0].length, 0xFFFF);
+}
+
+TEST_F(ModuleLoader, PlacesTheSamplesInCardMemoryFromAddress16) {
+  TestModule module;
+  module.samples = {
+      {.data = testing::CountingBytes(100, 1)},
+      {.loop_start_word = 2, .loop_length_word = 8},  // empty, with a loop
+      {.data = testing::CountingBytes(50, 9), .loop_start_word = 5, .loop_length_word = 10},
+      {.data = testing::CountingBytes(30, 4), .loop_start_word = 10, .loop_length_word = 40}};
+  module.Cell(0, 0, 0) = {3, 428, 0, 0};
+  const uint32_t heap_before = 600'000;
+  ASSERT_EQ(LoadBytes(testing::ModuleBytes(module), kDeviceGus), 1);
+
+  EXPECT_EQ(CardBytes(0, 16), std::vector<int8_t>(16, 0));  // GusDetect's 0x42 is gone
+  struct Expected {
+    uint32_t start, loop_start, end;
+    uint8_t has_loop;
+    uint16_t length;
+  };
+  const Expected expected[] = {
+      {16, 16, 115, 0, 100},
+      {0, 0, 0, 0, 0},  // plays the zero byte at 0 and stops
+      {116, 126, 145, 1, 50},
+      {166, 186, 265, 1, 30},  // a loop beyond the data reads the card bytes after it
+  };
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const SampleInfo& s = song().samples[i];
+    EXPECT_EQ(s.gusStart, expected[i].start) << i;
+    EXPECT_EQ(s.gusLoopStart, expected[i].loop_start) << i;
+    EXPECT_EQ(s.gusEnd, expected[i].end) << i;
+    EXPECT_EQ(s.hasLoop, expected[i].has_loop) << i;
+    EXPECT_EQ(s.length, expected[i].length) << i;
+    EXPECT_TRUE(s.data.empty()) << i;
+  }
+  EXPECT_EQ(CardBytes(16, 100), testing::CountingBytes(100, 1));
+  EXPECT_EQ(CardBytes(116, 50), testing::CountingBytes(50, 9));
+  EXPECT_EQ(CardBytes(166, 30), testing::CountingBytes(30, 4));
+  EXPECT_EQ(song().gusNextFree, 196u);
+  EXPECT_EQ(CellAt(0, 0, 0), (PatternCell{3, 13, 0, 0}));
+  // The patterns stay; the transfer block went back to the heap.
+  EXPECT_EQ(runtime::FreeHeapBytes(), heap_before - kPatternBytes);
+}
+
+TEST_F(ModuleLoader, CardUploadsRunOnAcross64KBAndStopAtTheCardsEnd) {
+  // 65528 + 65528 + 100 bytes from 16: the first sample crosses 64 KB, the second 128 KB ends.
+  TestModule module;
+  module.samples = {{.data = testing::CountingBytes(65528, 1)},
+                    {.data = testing::CountingBytes(65528, 2)},
+                    {.data = testing::CountingBytes(100, 3)}};
+  ASSERT_EQ(LoadBytes(testing::ModuleBytes(module), kDeviceGus), 1);
+  EXPECT_EQ(song().samples[1].gusStart, 65544u);
+  EXPECT_EQ(song().samples[2].gusStart, 131072u);
+  const auto part = [](const std::vector<int8_t>& bytes, size_t from, size_t count) {
+    return std::vector<int8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
+  };
+  EXPECT_EQ(CardBytes(65536 - 8, 16), part(testing::CountingBytes(65528, 1), 65536 - 8 - 16, 16));
+  EXPECT_EQ(CardBytes(131072 - 8, 8), part(testing::CountingBytes(65528, 2), 65528 - 8, 8));
+  EXPECT_EQ(CardBytes(131072, 100), testing::CountingBytes(100, 3));
+
+  // On a 256 KB card: 3 x 65528 + 100 + 60000 bytes from 16 fit (to 256700); the last sample's
+  // loop (64000 + 2000, cut at 65535) would end beyond the card, so it plays once.
+  module.samples = std::vector<ModuleSample>(3, {.data = testing::CountingBytes(65528, 5)});
+  module.samples.push_back({.data = testing::CountingBytes(100, 6)});
+  module.samples.push_back({.data = testing::CountingBytes(60000, 7),
+                            .loop_start_word = 32000,
+                            .loop_length_word = 1000});
+  ASSERT_EQ(LoadBytes(testing::ModuleBytes(module), kDeviceGus, {}, 256), 1);
+  const SampleInfo& last = song().samples[4];
+  EXPECT_EQ(last.gusStart, 196700u);
+  EXPECT_EQ(last.hasLoop, 0);
+  EXPECT_EQ(last.gusLoopStart, 196700u);
+  EXPECT_EQ(last.gusEnd, 256699u);
+  // With 5600 bytes more the samples do not fit (262300): 0, and the sixth is not uploaded.
+  module.samples.push_back({.data = testing::CountingBytes(5600, 8)});
+  EXPECT_EQ(LoadBytes(testing::ModuleBytes(module), kDeviceGus, {}, 256), 0);
+  EXPECT_EQ(song().gusNextFree, 256700u);
+  EXPECT_EQ(song().samples[5].gusStart, 0u);
+  EXPECT_EQ(CardBytes(0, 16), std::vector<int8_t>(16, 0));
+
+  // The transfer block needs 65528 bytes of heap.
+  EXPECT_EQ(LoadBytes(testing::ModuleBytes(TwoSamples()), kDeviceGus, {.heap_bytes = 60'000}), 0);
 }
 
 TEST_F(ModuleLoader, BoundsTheSongLengthToTheOrderTable) {
