@@ -84,8 +84,12 @@ void CheckSong(uint16_t device) {
 void LoadAs(uint16_t device) {
   pc::MachineSettings settings;
   settings.dos_directory = Folder();
-  settings.cards.gus_port = kCardPort;
-  settings.cards.gus_memory_kb = kCardKb;
+  if (device == player::kDeviceGus) {
+    settings.cards.gus_port = kCardPort;
+    settings.cards.gus_memory_kb = kCardKb;
+  } else {
+    settings.cards.gus_port.reset();
+  }
   pc::Machine machine(settings);
   runtime::StartRuntime(machine);
   player::player_globals = player::PlayerGlobals{};
