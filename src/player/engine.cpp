@@ -234,8 +234,8 @@ void RunTick(const EngineOutput& out) {
   }
   for (uint16_t c = 0; c < kChannels; ++c) {
     ChannelState& ch = g.channels[c];
-    ch.mixVolume =
-        ch.active == 1 ? static_cast<int16_t>(static_cast<int16_t>(g.masterVolume * ch.volume) / 64)
+    ch.mixVolume = ch.active == 1
+                       ? static_cast<int16_t>(static_cast<int16_t>(g.masterVolume * ch.volume) / 64)
                        : int16_t{0};
     out.end_channel(c);
   }

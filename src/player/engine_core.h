@@ -8,13 +8,13 @@ namespace vurmat::player {
 
 // The points where the mixer and the GUS part ways; every function is set.
 struct EngineOutput {
-  void (*begin_tick)();                                   // mixer: reload tickCountdown
-  void (*select_voice)(uint16_t channel);                 // GUS: before the channel's cell
-  void (*set_pitch)(uint16_t channel, uint16_t period);   // period bounded to 0..1023
-  void (*start_sample)(uint16_t channel);                 // the note start's sample and pitch
+  void (*begin_tick)();                                    // mixer: reload tickCountdown
+  void (*select_voice)(uint16_t channel);                  // GUS: before the channel's cell
+  void (*set_pitch)(uint16_t channel, uint16_t period);    // period bounded to 0..1023
+  void (*start_sample)(uint16_t channel);                  // the note start's sample and pitch
   void (*sample_offset)(uint16_t channel, uint8_t param);  // 9xx
-  void (*set_tempo)(uint8_t param);                       // Fxx with xx >= 32
-  void (*end_channel)(uint16_t channel);                  // after its mixVolume is computed
+  void (*set_tempo)(uint8_t param);                        // Fxx with xx >= 32
+  void (*end_channel)(uint16_t channel);                   // after its mixVolume is computed
 };
 
 // Runs one tick of the song through out.

@@ -15,7 +15,9 @@ constexpr int16_t kHighestSlidePeriod = 113;  // the slides stop at the table's 
 constexpr int16_t kLowestSlidePeriod = 856;
 constexpr int kMaxVolume = 64;
 
-int16_t ClampVolume(int volume) { return static_cast<int16_t>(std::clamp(volume, 0, kMaxVolume)); }
+int16_t ClampVolume(int volume) {
+  return static_cast<int16_t>(std::clamp(volume, 0, kMaxVolume));
+}
 
 void TonePortamento(uint16_t channel, const EngineOutput& out) {
   ChannelState& ch = player_globals.channels[channel];

@@ -33,11 +33,17 @@ constexpr uint32_t kTempo125 = 125;
 
 void Nothing() {}
 
-void SelectVoice(uint16_t channel) { GusSelectVoice(channel); }
+void SelectVoice(uint16_t channel) {
+  GusSelectVoice(channel);
+}
 
-void SetPeriod(uint16_t, uint16_t period) { GusSetPeriod(period); }
+void SetPeriod(uint16_t, uint16_t period) {
+  GusSetPeriod(period);
+}
 
-uint8_t PlayMode(const SampleInfo& s) { return s.hasLoop == 1 ? kPlayLooped : kPlayOnce; }
+uint8_t PlayMode(const SampleInfo& s) {
+  return s.hasLoop == 1 ? kPlayLooped : kPlayOnce;
+}
 
 void StartSample(uint16_t channel) {
   const ChannelState& ch = player_globals.channels[channel];
@@ -85,6 +91,8 @@ void GusTick() {
   runtime::PortOut8(kPicCommandPort, kEndOfInterrupt);
 }
 
-void GusTriggerNote(uint16_t channel) { StartNote(channel, kGusOutput); }
+void GusTriggerNote(uint16_t channel) {
+  StartNote(channel, kGusOutput);
+}
 
 }  // namespace vurmat::player

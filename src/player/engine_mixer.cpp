@@ -13,7 +13,9 @@ namespace {
 constexpr uint32_t kAmigaClockHz = 3'546'836;
 constexpr uint32_t kTempoOfTicksAt125 = 125;  // samplesPerTickAt125 holds the ticks of 125 BPM
 
-void BeginTick() { player_globals.tickCountdown = player_globals.samplesPerTick; }
+void BeginTick() {
+  player_globals.tickCountdown = player_globals.samplesPerTick;
+}
 
 void Nothing(uint16_t) {}
 
@@ -58,9 +60,13 @@ constexpr EngineOutput kMixerOutput{
 
 }  // namespace
 
-void MixTick() { RunTick(kMixerOutput); }
+void MixTick() {
+  RunTick(kMixerOutput);
+}
 
-void TriggerNote(uint16_t channel) { StartNote(channel, kMixerOutput); }
+void TriggerNote(uint16_t channel) {
+  StartNote(channel, kMixerOutput);
+}
 
 void BuildStepTable() {
   PlayerGlobals& g = player_globals;

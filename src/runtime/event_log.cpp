@@ -10,7 +10,9 @@ ShowEventSink event_sink;
 
 void SetShowEventSink(ShowEventSink sink) { event_sink = std::move(sink); }
 
-bool ShowEventsWanted() { return static_cast<bool>(event_sink); }
+bool ShowEventsWanted() {
+  return static_cast<bool>(event_sink);
+}
 
 void LogShowEvent(std::string_view kind, std::string_view detail) {
   if (!event_sink) return;

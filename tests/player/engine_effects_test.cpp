@@ -18,6 +18,7 @@ enum class Probe {
   kPitch,      // the period whose stepTable entry the channel steps by (0: step 0)
   kVolume,     // ChannelState::volume
   kMixVolume,  // ChannelState::mixVolume
+  kActive,     // ChannelState::active
   kRestarted,  // 1 when the tick put the sample back to position 0 (the probe moves it to 99)
 };
 
@@ -37,7 +38,9 @@ int PitchPeriod(const ChannelState& ch) {
   return -1;
 }
 
-void PrintTo(const EffectCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EffectCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EffectTest : public EngineTest, public ::testing::WithParamInterface<EffectCase> {};
 
@@ -59,6 +62,8 @@ TEST_P(EffectTest, TickByTick) {
         return ch.volume;
       case Probe::kMixVolume:
         return ch.mixVolume;
+      case Probe::kActive:
+        return ch.active;
       case Probe::kRestarted: {
         const int restarted = ch.samplePos == 0 ? 1 : 0;
         ch.samplePos = 99;
@@ -80,20 +85,24 @@ std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
 INSTANTIATE_TEST_SUITE_P(
     Engine, EffectTest,
     ::testing::Values(
-        EffectCase{"SlideUpStopsAt113", {{0, "A-3 01 105"}}, Probe::kPitch,
+        EffectCase{"SlideUpStopsAt113",
+                   {{0, "A-3 01 105"}},
+                   Probe::kPitch,
                    {127, 122, 117, 113, 113, 113}},
-        EffectCase{"SlideDownStopsAt856", {{0, "C#1 01 220"}}, Probe::kPitch,
+        EffectCase{"SlideDownStopsAt856",
+                   {{0, "C#1 01 220"}},
+                   Probe::kPitch,
                    {808, 840, 856, 856, 856, 856}},
         EffectCase{"FineSlidesAtTheRowStartOnly",
                    {{0, "C-2 01 E13"}, {1, "--- 00 E25"}},
                    Probe::kPitch,
                    {425, 425, 425, 425, 425, 425, 430}},
         // The target is D-2 at finetune 0 although instrument 2 has finetune 5; no restart.
-        EffectCase{"TonePortamentoWithANote",
-                   {{0, "C-2 01 000"}, {1, "D-2 02 308"}, {2, "--- 00 300"}},
-                   Probe::kPitch,
-                   Join(Join(k428x6, {428, 420, 412, 404, 396, 388}),
-                        {388, 381, 381, 381, 381, 381})},
+        EffectCase{
+            "TonePortamentoWithANote",
+            {{0, "C-2 01 000"}, {1, "D-2 02 308"}, {2, "--- 00 300"}},
+            Probe::kPitch,
+            Join(Join(k428x6, {428, 420, 412, 404, 396, 388}), {388, 381, 381, 381, 381, 381})},
         EffectCase{"TonePortamentoDown",
                    {{0, "D-2 01 000"}, {1, "C-2 00 310"}},
                    Probe::kPeriod,
@@ -108,20 +117,23 @@ INSTANTIATE_TEST_SUITE_P(
                    Probe::kPitch,
                    {428, 360, 285, 428, 360, 285, 285, 285}},
         // Columns past 35 play the row's highest note, also on the last finetune row.
-        EffectCase{"ArpeggioPastTheLastColumn", {{0, "A-3 01 0F0"}}, Probe::kPitch,
+        EffectCase{"ArpeggioPastTheLastColumn",
+                   {{0, "A-3 01 0F0"}},
+                   Probe::kPitch,
                    {127, 113, 127, 127, 113, 127}},
-        EffectCase{"ArpeggioPastTheTableOnFinetune15", {{0, "A-3 03 0FF"}}, Probe::kPitch,
+        EffectCase{"ArpeggioPastTheTableOnFinetune15",
+                   {{0, "A-3 03 0FF"}},
+                   Probe::kPitch,
                    {128, 114, 114, 128, 114, 114}},
-        EffectCase{"FinetuneByteAbove15UsesItsLowNibble", {{0, "C-2 04 000"}}, Probe::kPeriod,
-                   {419}},
+        EffectCase{
+            "FinetuneByteAbove15UsesItsLowNibble", {{0, "C-2 04 000"}}, Probe::kPeriod, {419}},
         // Tremolo swings around the default volume (40), not the C20 volume.
         EffectCase{"TremoloFromTheDefaultVolume",
                    {{0, "C-2 01 C20"}, {1, "--- 00 748"}},
                    Probe::kVolume,
                    {32, 32, 32, 32, 32, 32, 32, 40, 52, 62, 64, 64}},
         EffectCase{"C80ReachesTheOutput", {{0, "C-2 01 C80"}}, Probe::kMixVolume, {128, 128}},
-        EffectCase{"A0FSlidesDown", {{0, "C-2 01 A0F"}}, Probe::kVolume,
-                   {40, 25, 10, 0, 0, 0}},
+        EffectCase{"A0FSlidesDown", {{0, "C-2 01 A0F"}}, Probe::kVolume, {40, 25, 10, 0, 0, 0}},
         EffectCase{"AF0SlidesUp", {{0, "C-2 01 AF0"}}, Probe::kVolume, {40, 55, 64, 64, 64, 64}},
         EffectCase{"A11SlidesUp", {{0, "C-2 01 A11"}}, Probe::kVolume, {40, 41, 42, 43, 44, 45}},
         EffectCase{"EA3StopsAt64",
@@ -134,10 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                    Probe::kVolume,
                    {2, 2, 2, 2, 2, 2, 0},
                    5},
-        EffectCase{"EC2CutsFromTick2", {{0, "C-2 01 EC2"}}, Probe::kMixVolume,
-                   {40, 40, 0, 0, 0, 0}},
-        EffectCase{"EC0CutsFromTick1", {{0, "C-2 01 EC0"}}, Probe::kMixVolume,
-                   {40, 0, 0, 0, 0, 0}},
+        EffectCase{
+            "EC2CutsFromTick2", {{0, "C-2 01 EC2"}}, Probe::kMixVolume, {40, 40, 0, 0, 0, 0}},
+        EffectCase{
+            "EC2LeavesTheChannelActive", {{0, "C-2 01 EC2"}}, Probe::kActive, {1, 1, 1, 1, 1, 1}},
+        EffectCase{"EC0CutsFromTick1", {{0, "C-2 01 EC0"}}, Probe::kMixVolume, {40, 0, 0, 0, 0, 0}},
         // Instrument 2 has finetune 5: D-2 is 368 there.
         EffectCase{"ED2StartsTheNoteAtTick2",
                    {{0, "C-2 01 000"}, {1, "D-2 02 ED2"}},
@@ -159,13 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, "C-2 01 000"}, {1, "--- 00 E93"}},
                    Probe::kRestarted,
                    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        EffectCase{"E90PlaysItsNoteOnce", {{0, "C-2 01 E90"}}, Probe::kRestarted,
-                   {1, 0, 0, 0, 0, 0}},
-        EffectCase{"PortamentoAndVolumeSlide",
-                   {{0, "C-2 01 000"}, {1, "D-2 00 308"}, {2, "--- 00 502"}},
-                   Probe::kPeriod,
-                   Join(Join(k428x6, {428, 420, 412, 404, 396, 388}),
-                        {388, 381, 381, 381, 381, 381})},
+        EffectCase{
+            "E90PlaysItsNoteOnce", {{0, "C-2 01 E90"}}, Probe::kRestarted, {1, 0, 0, 0, 0, 0}},
+        EffectCase{
+            "PortamentoAndVolumeSlide",
+            {{0, "C-2 01 000"}, {1, "D-2 00 308"}, {2, "--- 00 502"}},
+            Probe::kPeriod,
+            Join(Join(k428x6, {428, 420, 412, 404, 396, 388}), {388, 381, 381, 381, 381, 381})},
         EffectCase{"PortamentoAndVolumeSlideVolume",
                    {{0, "C-2 01 000"}, {1, "D-2 00 308"}, {2, "--- 00 502"}},
                    Probe::kVolume,

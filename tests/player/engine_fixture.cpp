@@ -45,7 +45,9 @@ PatternCell Cell(std::string_view text) {
   return cell;
 }
 
-int16_t PeriodOf(std::string_view note) { return periodTable[NoteNumber(note) - 1]; }
+int16_t PeriodOf(std::string_view note) {
+  return periodTable[NoteNumber(note) - 1];
+}
 
 void ResetAsPlayerStart() {
   PlayerGlobals& g = player_globals;
@@ -100,8 +102,8 @@ void EngineTest::Put(uint8_t pattern, uint8_t row, uint8_t channel, std::string_
   block[at + 3] = cell.param;
 }
 
-SampleInfo& EngineTest::AddSample(int instrument, uint16_t length, uint8_t volume,
-                                  uint8_t finetune, uint16_t loop_start, uint16_t loop_length) {
+SampleInfo& EngineTest::AddSample(int instrument, uint16_t length, uint8_t volume, uint8_t finetune,
+                                  uint16_t loop_start, uint16_t loop_length) {
   SampleInfo& s = player_globals.song.samples.at(instrument - 1);
   s.defaultVolume = volume;
   s.finetune = finetune;

@@ -61,12 +61,16 @@ std::vector<std::string> Decode(const pc::IoTrace& trace) {
 }
 
 // 2 x (40960 div period) at 44100 Hz.
-std::string Frequency(int period) { return "01:" + std::to_string(2 * (40960 / period)); }
-std::string Volume(uint16_t v) { return "09:" + std::to_string(GusVolumeValue(v)); }
+std::string Frequency(int period) {
+  return "01:" + std::to_string(2 * (40960 / period));
+}
+std::string Volume(uint16_t v) {
+  return "09:" + std::to_string(GusVolumeValue(v));
+}
 
 std::vector<std::string> Volumes(uint16_t v0, uint16_t v1, uint16_t v2, uint16_t v3) {
-  return {"voice 0", Volume(v0), "voice 1", Volume(v1), "voice 2", Volume(v2),
-          "voice 3", Volume(v3), "eoi"};
+  return {"voice 0",  Volume(v0), "voice 1",  Volume(v1), "voice 2",
+          Volume(v2), "voice 3",  Volume(v3), "eoi"};
 }
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -98,11 +102,11 @@ TEST_F(GusEngineTest, FirstTickStartsTheNotesAndSetsEveryVolume) {
   Put(0, 0, 0, "C-2 01 000");
   Put(0, 0, 1, "E-2 02 000");
   Put(0, 0, 3, "--- 00 C10");
-  const std::vector<std::string> expected = Join(
-      {"voice 0", "00=2", Frequency(428), "0C=4", "02@116", "04@315", "0A@16", "00=8",
-       "voice 1", "00=2", Frequency(340), "0C=12", "02@1016", "04@1515", "0A@1016", "00=0",
-       "voice 2", "voice 3"},
-      Volumes(40, 20, 0, 0));
+  const std::vector<std::string> expected =
+      Join({"voice 0", "00=2", Frequency(428), "0C=4", "02@116", "04@315", "0A@16", "00=8",
+            "voice 1", "00=2", Frequency(340), "0C=12", "02@1016", "04@1515", "0A@1016", "00=0",
+            "voice 2", "voice 3"},
+           Volumes(40, 20, 0, 0));
   EXPECT_EQ(Tick(), expected);
   EXPECT_EQ(player_globals.channels[3].volume, 16);  // C10 without a note: still silent
 }
@@ -154,17 +158,17 @@ TEST_F(GusEngineTest, SampleOffset) {
 TEST_F(GusEngineTest, EveryTriggerPathWritesANoteStart) {
   AddSample(1, 300, 40);
   Put(0, 0, 0, "C-2 01 E93");
-  const std::vector<std::string> start = {"00=2", Frequency(428), "0C=4", "02@16",
-                                          "04@315", "0A@16", "00=0"};
+  const std::vector<std::string> start = {"00=2",   Frequency(428), "0C=4", "02@16",
+                                          "04@315", "0A@16",        "00=0"};
   Tick();
   Tick();
   Tick();
-  EXPECT_EQ(Tick(), Join(Join({"voice 0"}, start), Join({"voice 1", "voice 2", "voice 3"},
-                                                         Volumes(40, 0, 0, 0))));
+  EXPECT_EQ(Tick(), Join(Join({"voice 0"}, start),
+                         Join({"voice 1", "voice 2", "voice 3"}, Volumes(40, 0, 0, 0))));
 }
 
-// Installed as the IRQ 0 handler at 50 Hz, the tick ends each interrupt itself: a second of
-// virtual time is 50 ticks.
+// Installed as the IRQ 0 handler at 50 Hz, the tick ends each interrupt itself and passes none
+// on: a second of virtual time is 50 ticks, and the BIOS count stands still.
 TEST_F(GusEngineTest, RunsAsTheTimerInterrupt) {
   runtime::SetInterruptVector(8, runtime::MakeInterruptHandler(GusTick));
   SetTimerRate(50);
@@ -172,10 +176,12 @@ TEST_F(GusEngineTest, RunsAsTheTimerInterrupt) {
   trace_.Clear();
   const auto ticks_played = [] { return player_globals.row * 6 + player_globals.tick; };
   const int before = ticks_played();
+  const uint32_t bios_ticks = machine_->time_of_day().ticks();
   machine_->Delay(1'000'000'000);
   const std::vector<std::string> lines = Decode(trace_);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "eoi"), 50);
   EXPECT_EQ(ticks_played() - before, 50);
+  EXPECT_EQ(machine_->time_of_day().ticks(), bios_ticks);  // the old handler never ran
 }
 
 }  // namespace

@@ -16,9 +16,8 @@ namespace {
 class TraceLines {
  public:
   TraceLines() {
-    runtime::SetShowEventSink([this](const runtime::ShowEvent& e) {
-      lines_.push_back(e.kind + " " + e.detail);
-    });
+    runtime::SetShowEventSink(
+        [this](const runtime::ShowEvent& e) { lines_.push_back(e.kind + " " + e.detail); });
   }
   ~TraceLines() { runtime::SetShowEventSink(nullptr); }
   std::vector<std::string> Take() { return std::exchange(lines_, {}); }
@@ -106,7 +105,9 @@ struct JumpCase {
   std::vector<std::string> rows;  // the row lines after row 1, "ORDER PATTERN ROW"
 };
 
-void PrintTo(const JumpCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const JumpCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class JumpTest : public EngineTest, public ::testing::WithParamInterface<JumpCase> {};
 
@@ -135,15 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
         JumpCase{"DThenBInOneRow", {"--- 00 D05", "--- 00 B03"}, {"3 13 0"}},
         JumpCase{"BreakOnTheLastOrderWraps", {"--- 00 B04", "--- 00 D10"}, {"4 14 10"}},
         // Past the pattern's last row: row 0 of the next order position.
-        JumpCase{"D64", {"--- 00 D64"}, {"1 11 0"}},
-        JumpCase{"D99", {"--- 00 D99"}, {"1 11 0"}},
+        JumpCase{"D64", {"--- 00 D64"}, {"1 11 0"}}, JumpCase{"D99", {"--- 00 D99"}, {"1 11 0"}},
         JumpCase{"DF5", {"--- 00 DF5"}, {"1 11 0"}},
         JumpCase{"D0FIsRow15", {"--- 00 D0F"}, {"1 11 15"}},
         // Beyond the song length the stored order entries play (zero: pattern 0, not loaded,
         // which is empty); past the order table the song starts again.
         JumpCase{"B10", {"--- 00 B10"}, {"16 0 0", "16 0 1"}},
-        JumpCase{"B7F", {"--- 00 B7F"}, {"127 0 0"}},
-        JumpCase{"B80", {"--- 00 B80"}, {"0 10 0"}},
+        JumpCase{"B7F", {"--- 00 B7F"}, {"127 0 0"}}, JumpCase{"B80", {"--- 00 B80"}, {"0 10 0"}},
         JumpCase{"BFF", {"--- 00 BFF"}, {"0 10 0"}},
         JumpCase{"BFFWithABreak", {"--- 00 BFF", "--- 00 D99"}, {"0 10 0"}}),
     [](const ::testing::TestParamInfo<JumpCase>& p) { return std::string(p.param.name); });
@@ -189,7 +188,8 @@ TEST_F(EngineTest, PatternLoopPlaysTheSectionThreeTimes) {
   Put(0, 0, 0, "--- 00 F01");
   Put(0, 8, 0, "--- 00 E60");
   Put(0, 10, 0, "--- 00 E62");
-  EXPECT_EQ(RowsStarted(18), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 8, 9, 10, 8, 9, 10, 11}));
+  EXPECT_EQ(RowsStarted(18),
+            (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 8, 9, 10, 8, 9, 10, 11}));
   EXPECT_EQ(Channel(0).loopCount, -1);
 }
 

@@ -27,7 +27,7 @@ TEST(BuildStepTable, At22050) {
   EXPECT_EQ(t.fraction[428], expected(428));  // about 0.376
   EXPECT_EQ(t.whole[113], 1);
   EXPECT_EQ(t.fraction[113], expected(113) - 65536);  // about 1.423
-  EXPECT_EQ(t.whole[1], 160);  // the product needs more than 32 bits
+  EXPECT_EQ(t.whole[1], 160);                         // the product needs more than 32 bits
   EXPECT_EQ(t.fraction[1], expected(1) % 65536);
   EXPECT_EQ(t.whole[0], 0);
   EXPECT_EQ(t.fraction[0], 0);
@@ -37,7 +37,7 @@ TEST(BuildStepTable, At22050) {
 
 struct TempoCase {
   const char* cell;
-  uint32_t divisor;          // the PIT's count afterwards (GUS)
+  uint32_t divisor;           // the PIT's count afterwards (GUS)
   uint16_t samples_per_tick;  // mixer at 22050 Hz
 };
 
