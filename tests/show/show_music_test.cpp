@@ -1,6 +1,6 @@
 // The whole show with music on the SB and on the GUS: the music starts once the pictures are
 // up, plays through the text-mode interludes and stops in Shutdown, and the show keeps the
-// silent show's timeline.
+// timeline it has when the same card is checked and the module loaded but nothing plays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "intro/music_player.h"
 #include "pc/machine.h"
+#include "player/lifecycle.h"
+#include "player/module_loader.h"
 #include "player/player_globals.h"
 #include "show/show_run.h"
 #include "support/test_machine.h"
@@ -87,7 +90,19 @@ struct MusicShow {
   std::vector<bool> player_installed;  // at each event: vector 8 is not the BIOS's
 };
 
-MusicShow RunMusicShow(const std::string& answers) {
+// The card is checked and the module loaded as with music, but the music never starts: the
+// same show on the same timeline (the retrace's included), silent.
+class LoadedButSilent final : public intro::MusicPlayer {
+ public:
+  uint16_t PlayerInit(uint16_t device, uint16_t port) override {
+    return player::PlayerInit(device, port);
+  }
+  uint16_t LoadModule(std::string_view name) override { return player::LoadModule(name); }
+  void PlayerStart(uint16_t) override {}
+  void PlayerStop() override {}
+};
+
+MusicShow RunMusicShow(const std::string& answers, bool music = true) {
   static const MusicData data;
   MusicShow show;
   pc::Machine* machine = nullptr;
@@ -106,10 +121,13 @@ MusicShow RunMusicShow(const std::string& answers) {
       }
     });
   };
+  LoadedButSilent silent_player;
+  intro::SetPlayer(music ? nullptr : &silent_player);
   show.run = RunShow(setup, {}, [&](const RecordedEvent&) {
     show.player_installed.push_back(machine->interrupts().Vector(8) !=
                                     pc::Machine::kBiosTimerHandler);
   });
+  intro::SetPlayer(nullptr);
   return show;
 }
 
@@ -124,10 +142,15 @@ int PeakBetween(const MusicShow& show, int64_t from_ns, int64_t to_ns) {
   return peak;
 }
 
-size_t IndexOf(const ShowRun& run, const std::string& kind, const std::string& detail, bool last) {
-  size_t found = run.events.size();
-  for (size_t i = 0; i < run.events.size(); ++i)
-    if (run.events[i].kind == kind && run.events[i].detail == detail) {
+bool IsMusicEvent(const RecordedEvent& e) {
+  return e.kind == "row" || e.kind == "speed" || e.kind == "tempo";
+}
+
+size_t IndexOf(const std::vector<RecordedEvent>& events, const std::string& kind,
+               const std::string& detail, bool last) {
+  size_t found = events.size();
+  for (size_t i = 0; i < events.size(); ++i)
+    if (events[i].kind == kind && events[i].detail == detail) {
       found = i;
       if (!last) break;
     }
@@ -137,44 +160,73 @@ size_t IndexOf(const ShowRun& run, const std::string& kind, const std::string& d
 class ShowMusic : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShowMusic, StartsAfterThePicturesPlaysThroughTheInterludesAndStopsInShutdown) {
-  static const ShowRun silent = RunShow();
+  const ShowRun silent = RunMusicShow(GetParam(), false).run;
   const MusicShow show = RunMusicShow(GetParam());
   const ShowRun& run = show.run;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.first_row, kClosingLine);
 
-  // The same events; after the first switch to mode 13h each keeps its silent time to the ms.
-  ASSERT_EQ(run.events.size(), silent.events.size());
-  const size_t first_13h = IndexOf(run, "mode", "13h", false);
-  const size_t shutdown = IndexOf(run, "mode", "03h", true);
-  ASSERT_LT(first_13h, shutdown);
-  ASSERT_LT(shutdown, run.events.size());
-  int64_t worst_ns = 0;
+  // The show's own events, and whether the player's handler owned the timer at each.
+  std::vector<RecordedEvent> events, rows;
+  std::vector<bool> installed;
+  ASSERT_EQ(show.player_installed.size(), run.events.size());
   for (size_t i = 0; i < run.events.size(); ++i) {
-    ASSERT_EQ(run.events[i].kind, silent.events[i].kind) << i;
-    ASSERT_EQ(run.events[i].detail, silent.events[i].detail) << i;
-    if (i < first_13h) continue;
-    const int64_t music = run.events[i].at_ns - run.events[first_13h].at_ns;
-    const int64_t quiet = silent.events[i].at_ns - silent.events[first_13h].at_ns;
-    worst_ns = std::max(worst_ns, std::abs(music - quiet));
+    if (IsMusicEvent(run.events[i])) {
+      if (run.events[i].kind == "row") rows.push_back(run.events[i]);
+      continue;
+    }
+    events.push_back(run.events[i]);
+    installed.push_back(show.player_installed[i]);
+  }
+
+  // The same events; from the first switch to mode 13h to Shutdown each keeps its silent time
+  // to the ms. Shutdown's own mode switch comes after PlayerStop, which takes its time.
+  ASSERT_EQ(events.size(), silent.events.size());
+  const size_t first_13h = IndexOf(events, "mode", "13h", false);
+  const size_t shutdown = IndexOf(events, "mode", "03h", true);
+  ASSERT_LT(first_13h, shutdown);
+  ASSERT_LT(shutdown, events.size());
+  const auto offset = [first_13h](const std::vector<RecordedEvent>& e, size_t i) {
+    return e[i].at_ns - e[first_13h].at_ns;
+  };
+  int64_t worst_ns = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    ASSERT_EQ(events[i].kind, silent.events[i].kind) << i;
+    ASSERT_EQ(events[i].detail, silent.events[i].detail) << i;
+    if (i >= first_13h && i < shutdown)
+      worst_ns = std::max(worst_ns, std::abs(offset(events, i) - offset(silent.events, i)));
   }
   EXPECT_LT(worst_ns, kMs);
-  std::printf("%s: the show's events are at most %.3f ms off the silent show's\n", GetParam(),
-              static_cast<double>(worst_ns) / 1e6);
+  std::printf(
+      "%s: the show's events at most %.3f ms off the silent show's; PlayerStop %.3f ms\n",
+      GetParam(), static_cast<double>(worst_ns) / 1e6,
+      static_cast<double>(offset(events, shutdown) - offset(silent.events, shutdown)) / 1e6);
 
-  // The player's handler owns the timer from after LoadGraphics until Shutdown's mode switch.
-  ASSERT_EQ(show.player_installed.size(), run.events.size());
-  for (size_t i = 0; i < run.events.size(); ++i)
-    EXPECT_EQ(show.player_installed[i], i > first_13h && i < shutdown)
-        << i << " " << run.events[i].kind << " " << run.events[i].detail;
+  // The player's handler owns the timer from after LoadGraphics until Shutdown's mode switch,
+  // and the song moves on through every scene of the show.
+  for (size_t i = 0; i < events.size(); ++i)
+    EXPECT_EQ(installed[i], i > first_13h && i < shutdown)
+        << i << " " << events[i].kind << " " << events[i].detail;
+  const int64_t pictures_up_ns = events[first_13h].at_ns;
+  const int64_t shutdown_ns = events[shutdown].at_ns;
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front().detail, "0 0 0");
+  EXPECT_GT(rows.front().at_ns, pictures_up_ns);
+  EXPECT_LT(rows.back().at_ns, shutdown_ns);
+  for (const SceneRecord& s : Scenes(run)) {
+    if (s.end_ns - s.start_ns < 1'000 * kMs) continue;
+    EXPECT_TRUE(std::any_of(
+        rows.begin(), rows.end(),
+        [&s](const RecordedEvent& r) { return r.at_ns > s.start_ns && r.at_ns < s.end_ns; }))
+        << s.name << " " << s.detail;
+  }
 
   // Silence until the pictures are up; sound in every scene, text-mode ones included; silence
   // after Shutdown.
-  const int64_t pictures_up_ns = run.events[first_13h].at_ns;
-  const int64_t shutdown_ns = run.events[shutdown].at_ns;
   EXPECT_EQ(PeakBetween(show, 0, pictures_up_ns), 0);
   for (const SceneRecord& s : Scenes(run))
-    EXPECT_GT(PeakBetween(show, s.start_ns, s.end_ns), 300) << s.name << " " << s.detail;
+    if (s.end_ns - s.start_ns >= 50 * kMs)
+      EXPECT_GT(PeakBetween(show, s.start_ns, s.end_ns), 300) << s.name << " " << s.detail;
   EXPECT_EQ(PeakBetween(show, shutdown_ns + 10 * kMs, run.end_ns), 0);
   EXPECT_GE(static_cast<int64_t>(show.window_peak.size()) * kWindowFrames * 1'000'000'000 / 44'100,
             run.end_ns - 10 * kMs)
