@@ -98,6 +98,9 @@ void BM_PlayingOneSecond(benchmark::State& state) {
   PlayingMachine pc(static_cast<uint16_t>(state.range(0)));
   pc.machine->Delay(100'000'000);  // past the timer's first 18.2 Hz cycle
   for (auto _ : state) pc.machine->Delay(1'000'000'000);
+  int sounding = 0;
+  for (const player::ChannelState& ch : player_globals.channels) sounding += ch.mixVolume > 0;
+  state.counters["sounding"] = sounding;  // channels playing at the end
   state.SetItemsProcessed(state.iterations() * 1'193'182 / 54);
   state.SetLabel(state.range(0) == player::kDeviceSoundBlaster ? "MixerIsrSb" : "MixerIsrPortDac");
 }
