@@ -82,6 +82,16 @@ TEST_F(GusEngineTest, LaterTicksWritePitchesAndVolumes) {
                          Volumes(36, 0, 40, 0)));
 }
 
+// A volume command above 64 reaches the card as it is (GusSetVolume's value for 128).
+TEST_F(GusEngineTest, C80ReachesTheCard) {
+  AddSample(1, 300, 40);
+  Put(0, 0, 0, "C-2 01 C80");
+  const std::vector<std::string> lines = Tick();
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 9, lines.end()), Volumes(128, 0, 0, 0));
+  EXPECT_EQ(Volume(128), "09:" + std::to_string(0xAA00));
+}
+
 // A pitch beyond the step table's range is bounded as on the mixer; below 1 nothing is written.
 TEST_F(GusEngineTest, PeriodsOutsideTheTable) {
   AddSample(1, 300, 40);
