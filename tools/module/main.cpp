@@ -5,6 +5,8 @@
 // Prints the order list's timeline and the module's sizes; fails when a cue of the song text
 // misses its moment, when the song does not come round at its starting speed, or when the
 // module would not leave the pictures room in the intro's heap.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -59,6 +61,27 @@ ModSong BuildSong(const SongText& text) {
   return song;
 }
 
+// The intro's engine reads arpeggio notes from one row of the period table and takes volumes
+// up to 255: the song keeps its arpeggios inside the table and its volumes at 64 or below.
+void CheckCells(const ModSong& song, const Timeline& timeline) {
+  std::array<int, kChannels> note{};
+  for (const RowTime& r : timeline.rows) {
+    for (int c = 0; c < kChannels; ++c) {
+      const ModCell& cell = song.patterns[song.orders[r.order]][r.row * kChannels + c];
+      for (int column = 0; column < 36; ++column) {
+        if (cell.period != 0 && cell.period == NotePeriod(column)) note[c] = column;
+      }
+      const std::string where =
+          "order " + std::to_string(r.order) + " row " + std::to_string(r.row);
+      if (cell.effect == 0 && cell.param != 0 &&
+          note[c] + std::max(cell.param >> 4, cell.param & 15) > 35) {
+        throw std::runtime_error(where + ": arpeggio beyond the period table");
+      }
+      if (cell.effect == 0xC && cell.param > 64) throw std::runtime_error(where + ": volume");
+    }
+  }
+}
+
 void CheckCues(const SongText& text, const Timeline& timeline) {
   for (const Cue& cue : text.cues) {
     int order = -1;
@@ -94,6 +117,7 @@ int Run(int argc, char** argv) {
   }
   std::printf("comes round to order 0 at %.2f s\n", timeline.repeat_seconds);
   if (!timeline.restarts_in_step) throw std::runtime_error("not at speed 6, tempo 125 again");
+  CheckCells(song, timeline);
   CheckCues(text, timeline);
 
   size_t sample_bytes = 0;
