@@ -179,10 +179,12 @@ SynthSample Lead() {
 }
 
 // A chord of four voices (ratios to the root), each with a detuned copy one cycle a loop up.
+// Its cycles are long, so that chords are played in the highest octave, where the card path's
+// whole-number pitch steps put every note within a few cents of the others.
 // Partials stay below a quarter of the sample rate, so that playing the chord an octave up
 // does not fold them back. A bright chord has more and stronger overtones and a weaker root.
 SynthSample Chord(const std::vector<double>& ratios, bool bright) {
-  constexpr size_t kLoop = 10240;  // the root: 160 cycles of 64 bytes
+  constexpr size_t kLoop = 20480;  // the root: 160 cycles of 128 bytes
   constexpr double kRootCycles = 160;
   static constexpr double kVoiceLevels[4] = {1.0, 0.8, 0.75, 0.5};
   const int harmonics = bright ? 16 : 6;

@@ -21,7 +21,7 @@ struct SynthSample {
 //   kick, snare, closed_hat, open_hat, crash   drums, each played at its own note (below)
 //   bass       plucked bass; one cycle of 256 bytes, so C-3 sounds C two octaves down
 //   lead       two detuned pulse waves; 32-byte cycles, C-2 sounds middle C
-//   minor, major  chord pads (root, third, fifth, octave, detuned); C-2 sounds the C chord
+//   minor, major  chord pads (root, third, fifth, octave, detuned); C-3 sounds the C chord
 //              an octave below middle C; minor_stab, major_stab  the same chords, brighter
 //   vox        a sung "aah" with two detuned voices; 64-byte cycles, C-3 sounds middle C
 //   bubble     a rising blip; noise  a loop of soft noise for sweeps
