@@ -66,7 +66,7 @@ std::vector<uint8_t> WriteMod(const ModSong& song) {
   std::vector<uint8_t> out;
   AppendText(out, song.title, 20);
   for (int i = 0; i < kInstruments; ++i) {
-    const ModSample empty;
+    const ModSample empty{.volume = 0};
     const ModSample& s = i < static_cast<int>(song.samples.size()) ? song.samples[i] : empty;
     CheckSample(s);
     AppendText(out, s.name, 22);

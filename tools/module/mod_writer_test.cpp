@@ -47,6 +47,7 @@ TEST(ModWriter, WritesHeadersOrdersPatternsAndSamples) {
   EXPECT_EQ(base::ReadBe16(file, 50 + 26), 0);
   EXPECT_EQ(base::ReadBe16(file, 50 + 28), 1);
   EXPECT_EQ(base::ReadBe16(file, 20 + 30 * 30 + 22), 0);
+  EXPECT_EQ(file[20 + 30 * 30 + 25], 0);  // no volume for a slot without a sample
   EXPECT_EQ(base::ReadBe16(file, 20 + 30 * 30 + 28), 1);
   EXPECT_EQ(file[950], 3);    // song length
   EXPECT_EQ(file[951], 127);  // restart byte
