@@ -33,7 +33,12 @@ TEST(SampleSynth, VoicesAreFullScaleAndJoinOrEndQuietly) {
       EXPECT_LE(std::abs(first - last), inside + (name == "noise" ? 256 : 4)) << name;
     } else {
       EXPECT_LE(std::abs(int{s.data.back()}), 2) << name;
-      EXPECT_LE(std::abs(int{s.data.front()}), 8) << name;
+    }
+    // Notes start from silence. On the card a voice passing its loop end interpolates towards
+    // the next sample's first byte: with every tone's loop starting at 0 too, that meets no step.
+    if (name != "noise") {
+      EXPECT_EQ(s.data.front(), 0) << name;
+      EXPECT_EQ(s.data[s.loop_start], 0) << name;
     }
   }
 }
