@@ -50,6 +50,8 @@ void AppendCell(std::vector<uint8_t>& out, const ModCell& cell) {
 }  // namespace
 
 std::vector<uint8_t> WriteMod(const ModSong& song) {
+  ModSample empty;  // the slots beyond the song's samples: no data, volume 0
+  empty.volume = 0;
   if (song.title.size() > 20) Fail("title longer than 20 characters");
   if (song.samples.size() > kInstruments) Fail("more than 31 samples");
   if (song.patterns.size() > kMaxPatterns) Fail("more than 100 patterns");
@@ -66,7 +68,6 @@ std::vector<uint8_t> WriteMod(const ModSong& song) {
   std::vector<uint8_t> out;
   AppendText(out, song.title, 20);
   for (int i = 0; i < kInstruments; ++i) {
-    const ModSample empty{.volume = 0};
     const ModSample& s = i < static_cast<int>(song.samples.size()) ? song.samples[i] : empty;
     CheckSample(s);
     AppendText(out, s.name, 22);

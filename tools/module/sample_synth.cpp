@@ -63,7 +63,8 @@ size_t Samples(double seconds, double rate_hz) {
 // Shapes the end of a one-shot to silence over its last fade_s seconds.
 void FadeOut(std::vector<double>& x, double fade_s, double rate_hz) {
   const size_t n = std::min(x.size(), Samples(fade_s, rate_hz));
-  for (size_t i = 0; i < n; ++i) x[x.size() - 1 - i] *= static_cast<double>(i) / n;
+  for (size_t i = 0; i < n; ++i)
+    x[x.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(n);
 }
 
 SynthSample Kick() {
@@ -71,7 +72,7 @@ SynthSample Kick() {
   std::vector<double> x(Samples(0.32, rate));
   double phase = 0;
   for (size_t i = 0; i < x.size(); ++i) {
-    const double t = i / rate;
+    const double t = static_cast<double>(i) / rate;
     const double f = 46 + 130 * std::exp(-t / 0.022) + 500 * std::exp(-t / 0.002);
     const double amp = (1 - std::exp(-t / 0.0006)) * std::exp(-t / 0.15);
     x[i] = std::tanh(1.7 * std::sin(phase)) * amp;
@@ -88,7 +89,7 @@ SynthSample Snare() {
   OnePole high(1500, rate);
   OnePole low(6500, rate);
   for (size_t i = 0; i < x.size(); ++i) {
-    const double t = i / rate;
+    const double t = static_cast<double>(i) / rate;
     const double body = 0.55 * std::sin(2 * kPi * 185 * t) * std::exp(-t / 0.04) +
                         0.25 * std::sin(2 * kPi * 330 * t) * std::exp(-t / 0.025);
     const double rattle = low.Low(high.High(noise.Next())) * std::exp(-t / 0.07);
@@ -107,7 +108,7 @@ std::vector<double> Metal(double seconds, double decay_s, double cutoff_hz) {
   OnePole high1(cutoff_hz, rate);
   OnePole high2(cutoff_hz, rate);
   for (size_t i = 0; i < x.size(); ++i) {
-    const double t = i / rate;
+    const double t = static_cast<double>(i) / rate;
     double metal = 0;
     for (double f : kPartialsHz) metal += std::fmod(t * f, 1.0) < 0.5 ? 1 : -1;
     const double v = high2.High(high1.High(0.12 * metal + 0.8 * noise.Next()));
@@ -133,8 +134,9 @@ SynthSample Crash() {
 void AddPartials(std::vector<double>& x, size_t from, size_t count, size_t loop_length,
                  const std::vector<double>& cycles, const std::vector<double>& amps) {
   for (size_t k = 0; k < cycles.size(); ++k) {
-    const double w = 2 * kPi * cycles[k] / loop_length;
-    for (size_t i = from; i < from + count; ++i) x[i] += amps[k] * std::sin(w * (i - from));
+    const double w = 2 * kPi * cycles[k] / static_cast<double>(loop_length);
+    for (size_t i = from; i < from + count; ++i)
+      x[i] += amps[k] * std::sin(w * static_cast<double>(i - from));
   }
 }
 
@@ -237,7 +239,7 @@ SynthSample Bubble() {
   std::vector<double> x(Samples(0.14, rate));
   double phase = 0;
   for (size_t i = 0; i < x.size(); ++i) {
-    const double t = i / rate;
+    const double t = static_cast<double>(i) / rate;
     const double f = 450 * std::pow(3.0, t / 0.14);
     x[i] = std::sin(phase) * (1 - std::exp(-t / 0.004)) * std::exp(-t / 0.05);
     phase += 2 * kPi * f / rate;
