@@ -31,7 +31,9 @@ TEST_F(ModuleLoader, SoundtrackLeavesThePicturesRoomOnTheMixingPath) {
   for (const SampleInfo& s : song().samples) {
     if (s.data.empty()) continue;
     EXPECT_LE(s.length, s.data.size());
-    if (s.hasLoop == 1) EXPECT_EQ(s.loopStart + s.loopLength, s.length);
+    if (s.hasLoop == 1) {
+      EXPECT_EQ(s.loopStart + s.loopLength, s.length);
+    }
   }
 }
 
