@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,72 +16,14 @@
 #include "player/player_globals.h"
 #include "show/show_run.h"
 #include "support/test_machine.h"
-#include "support/test_module.h"
 
-#ifndef VURMAT_SHOW_DATA_DIR
-#define VURMAT_SHOW_DATA_DIR VURMAT_TEST_DATA_DIR
-#endif
 
 namespace vurmat::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int64_t kMs = 1'000'000;
 constexpr int64_t kWindowFrames = 441;  // 10 ms of the 44.1 kHz tap
 const std::string kClosingLine = "T\x84ss\x84 lopussakin piti olla liikennevalot.";
-
-// Four looped voices, a note on each channel every other row: never quiet for long.
-TestModule BusyModule() {
-  TestModule mod;
-  mod.samples = {
-      {.data = SineWave(2000, 50, 90),
-       .volume = 48,
-       .loop_start_word = 0,
-       .loop_length_word = 1000},
-      {.data = SquareWave(2000, 40, 60),
-       .volume = 40,
-       .loop_start_word = 0,
-       .loop_length_word = 1000},
-      {.data = SineWave(2000, 25, 80),
-       .volume = 48,
-       .loop_start_word = 0,
-       .loop_length_word = 1000},
-      {.data = SquareWave(2000, 100, 50),
-       .volume = 32,
-       .loop_start_word = 0,
-       .loop_length_word = 1000},
-  };
-  mod.orders = {0, 1};
-  for (size_t p = 0; p < 2; ++p)
-    for (int row = 0; row < kModuleRows; row += 2)
-      for (int c = 0; c < kModuleChannels; ++c)
-        mod.Cell(p, row, c) = {static_cast<uint8_t>(c + 1),
-                               NotePeriod(1 + (row + 7 * c + 12 * static_cast<int>(p)) % 36), 0, 0};
-  return mod;
-}
-
-// The show's data folder when it holds the module; else its pictures and a busy test module.
-class MusicData {
- public:
-  MusicData() : scratch_("show-music") {
-    const fs::path data = VURMAT_SHOW_DATA_DIR;
-    if (fs::exists(data / "off2.mod")) {
-      dir_ = data;
-      return;
-    }
-    for (const fs::directory_entry& e : fs::directory_iterator(data))
-      if (e.path().extension() == ".pcx")
-        fs::copy_file(e.path(), scratch_.path() / e.path().filename());
-    WriteModule(scratch_.path(), "off2.mod", BusyModule());
-    dir_ = scratch_.path();
-  }
-  const fs::path& dir() const { return dir_; }
-
- private:
-  ScratchFolder scratch_;
-  fs::path dir_;
-};
 
 struct MusicShow {
   ShowRun run;
@@ -103,13 +44,11 @@ class LoadedButSilent final : public intro::MusicPlayer {
 };
 
 MusicShow RunMusicShow(const std::string& answers, bool music = true) {
-  static const MusicData data;
   MusicShow show;
   pc::Machine* machine = nullptr;
   ShowSetup setup;
   setup.answers = KeysFor(answers);
   setup.answers.push_back(EnterKey());
-  setup.data_dir = data.dir();
   setup.prepare = [&](pc::Machine& m) {
     machine = &m;
     m.audio_tap().AddSink([&show](int64_t first_frame, std::span<const int16_t> stereo) {
