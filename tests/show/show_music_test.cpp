@@ -17,7 +17,6 @@
 #include "show/show_run.h"
 #include "support/test_machine.h"
 
-
 namespace vurmat::testing {
 namespace {
 
