@@ -20,7 +20,7 @@ using namespace vurmat;
 using player::player_globals;
 
 constexpr uint16_t kDacPort = 0x378;
-constexpr uint16_t kStandInSb = 0x2A0;
+constexpr uint16_t kSbBase = 0x220;  // the machine's SB
 
 // Four instruments (sine, square, saw, noise-like), looped; one pattern of chords.
 void BusySong() {
@@ -73,16 +73,12 @@ struct PlayingMachine {
     player_globals = player::PlayerGlobals{};
     machine = std::make_unique<pc::Machine>();
     runtime::StartRuntime(*machine);
-    // A DSP that is never busy, for the SB handler's waits.
-    machine->ports().Claim(
-        kStandInSb, 16,
-        [](uint16_t port) -> uint8_t { return port == kStandInSb + 0x0A ? 0xAA : 0x7F; },
-        [](uint16_t, uint8_t) {});
-    player::PlayerInit(device, device == player::kDeviceSoundBlaster ? kStandInSb : kDacPort);
+    ready = player::PlayerInit(device, device == player::kDeviceSoundBlaster ? kSbBase : kDacPort);
     BusySong();
-    player::PlayerStart(22050);
+    if (ready) player::PlayerStart(22050);
   }
   std::unique_ptr<pc::Machine> machine;
+  uint16_t ready = 0;
 };
 
 // The handler called in a loop: the mix, the tick and its port writes, without the timer.
@@ -96,6 +92,10 @@ BENCHMARK(BM_MixerIsrPortDacCalled);
 // The handler taken from the timer: one second of virtual time per iteration.
 void BM_PlayingOneSecond(benchmark::State& state) {
   PlayingMachine pc(static_cast<uint16_t>(state.range(0)));
+  if (!pc.ready) {
+    state.SkipWithError("no card answers");
+    return;
+  }
   pc.machine->Delay(100'000'000);  // past the timer's first 18.2 Hz cycle
   for (auto _ : state) pc.machine->Delay(1'000'000'000);
   int sounding = 0;

@@ -18,16 +18,7 @@ class ModulePlayer final : public MusicPlayer {
   void PlayerStop() override { player::PlayerStop(); }
 };
 
-class SilentPlayer final : public MusicPlayer {
- public:
-  uint16_t PlayerInit(uint16_t, uint16_t) override { return 0; }
-  uint16_t LoadModule(std::string_view) override { return 0; }
-  void PlayerStart(uint16_t) override {}
-  void PlayerStop() override {}
-};
-
 ModulePlayer module_player;
-SilentPlayer silent_player;
 MusicPlayer* current_player = &module_player;
 
 }  // namespace
@@ -37,9 +28,6 @@ MusicPlayer& CurrentPlayer() {
 }
 void SetPlayer(MusicPlayer* player) {
   current_player = player ? player : &module_player;
-}
-MusicPlayer& NoCardPlayer() {
-  return silent_player;
 }
 
 }  // namespace vurmat::intro

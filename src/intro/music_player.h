@@ -23,7 +23,4 @@ MusicPlayer& CurrentPlayer();
 // Replaces it (for the lifetime of player); nullptr restores the default.
 void SetPlayer(MusicPlayer* player);
 
-// A player for which no card answers: nothing is ever loaded or played (for tests).
-MusicPlayer& NoCardPlayer();
-
 }  // namespace vurmat::intro

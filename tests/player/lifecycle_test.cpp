@@ -94,6 +94,7 @@ TEST_F(LifecycleTest, InitChoosesTheDeviceAndChecksTheCard) {
       {"unknown code", 5, 0x220, 0, 7, false},
       {"port DAC, nothing probed", 0, kDacPort, 1, 0, true},
       {"SB that answers", 1, kStandInSb, 1, 1, true},
+      {"the machine's SB", 1, 0x220, 1, 1, true},
       {"no SB at the port", 1, kEmptyPort, 0, 1, false},
       {"no GUS at the port", 2, kEmptyPort, 0, 2, false},
       {"GUS that answers", 2, kGusBase, 1, 2, false},

@@ -290,14 +290,23 @@ TEST_F(MixerTest, SbResetDspPulsesUntilTheDspAnswers) {
   }
 }
 
-// Nothing at the port (open bus reads 0xFF): 0 after 101 pulses, about 0.2 s.
-TEST_F(MixerTest, SbResetDspWithoutACardGivesUpAfter101Pulses) {
-  const int64_t start = machine().now_ns();
-  EXPECT_EQ(SbResetDsp(0x290), 0);
-  EXPECT_EQ(machine().now_ns() - start, 101 * (2'000'000 + 3'000));
-  std::vector<uint16_t> resets = trace_.WritesTo(0x296);
-  ASSERT_EQ(resets.size(), 202u);
-  for (size_t i = 0; i < resets.size(); ++i) EXPECT_EQ(resets[i], i % 2 == 0 ? 1 : 0) << i;
+// The machine's SB (at 0x220) answers the first pulse; nothing at a port (open bus reads
+// 0xFF) gives 0 after 101 pulses, about 0.2 s.
+TEST_F(MixerTest, SbResetDspOnTheCardAndWithoutOne) {
+  struct Case {
+    uint16_t base, result;
+    int pulses;
+  };
+  for (const Case c : {Case{0x220, 1, 1}, {0x290, 0, 101}}) {
+    SetUp();
+    const int64_t start = machine().now_ns();
+    EXPECT_EQ(SbResetDsp(c.base), c.result) << c.base;
+    EXPECT_EQ(machine().now_ns() - start, c.pulses * (2'000'000 + 3'000)) << c.base;
+    const std::vector<uint16_t> resets = trace_.WritesTo(c.base + 0x06);
+    ASSERT_EQ(resets.size(), 2u * c.pulses) << c.base;
+    for (size_t i = 0; i < resets.size(); ++i) EXPECT_EQ(resets[i], i % 2 == 0 ? 1 : 0) << i;
+    EXPECT_EQ(trace_.accesses().size(), 3u * c.pulses) << "one read a pulse";
+  }
 }
 
 }  // namespace
