@@ -22,6 +22,7 @@ Machine::Machine(MachineSettings settings)
   const CivilTime t = settings_.power_on;
   time_of_day_.set_ticks(BiosTimeOfDay::TicksForSecondOfDay(t.hour * 3600 + t.minute * 60 + t.second));
   WireDevices();
+  WireEvents();
   RearmPit();
   ArmRetrace(0);
   ArmAudioFlush(kAudioFlushPeriodNs);
@@ -71,48 +72,52 @@ void Machine::WireDevices() {
   interrupts_.SetVector(0x21, kDosEntry);
 }
 
-void Machine::RearmPit() {
-  const auto at = pit_.NextIrqNs();
-  if (!at) {
-    scheduler_.Cancel(EventSource::kPit);
-    return;
-  }
-  scheduler_.Schedule(EventSource::kPit, *at, [this](int64_t) {
+void Machine::WireEvents() {
+  scheduler_.SetHandler(EventSource::kPit, [this](int64_t) {
     pit_.OnIrqEdge();
     pic_.RaiseIrq0();
     RearmPit();
   });
-}
-
-void Machine::ArmRetrace(int64_t frame) {
-  scheduler_.Schedule(EventSource::kRetrace, RetraceStartNs(frame), [this, frame](int64_t) {
+  scheduler_.SetHandler(EventSource::kRetrace, [this](int64_t) {
     if (frame_tap_.has_sinks()) {
-      vga_.TakeSnapshot(frame, snapshot_);
+      vga_.TakeSnapshot(retrace_frame_, snapshot_);
       frame_tap_.Deliver(snapshot_);
     }
-    ArmRetrace(frame + 1);
+    ArmRetrace(retrace_frame_ + 1);
   });
-}
-
-void Machine::ArmAudioFlush(int64_t at_ns) {
-  scheduler_.Schedule(EventSource::kAudioFlush, at_ns, [this](int64_t at) {
+  scheduler_.SetHandler(EventSource::kAudioFlush, [this](int64_t at) {
     audio_tap_.FlushUntil(at);
     ArmAudioFlush(at + kAudioFlushPeriodNs);
   });
-}
-
-void Machine::ArmScriptedKeys() {
-  if (scheduled_keys_.empty()) {
-    scheduler_.Cancel(EventSource::kScriptedKey);
-    return;
-  }
-  scheduler_.Schedule(EventSource::kScriptedKey, scheduled_keys_.begin()->first, [this](int64_t at) {
+  scheduler_.SetHandler(EventSource::kScriptedKey, [this](int64_t at) {
     while (!scheduled_keys_.empty() && scheduled_keys_.begin()->first <= at) {
       PressKey(scheduled_keys_.begin()->second);
       scheduled_keys_.erase(scheduled_keys_.begin());
     }
     ArmScriptedKeys();
   });
+}
+
+void Machine::RearmPit() {
+  const auto at = pit_.NextIrqNs();
+  if (at)
+    scheduler_.Schedule(EventSource::kPit, *at);
+  else
+    scheduler_.Cancel(EventSource::kPit);
+}
+
+void Machine::ArmRetrace(int64_t frame) {
+  retrace_frame_ = frame;
+  scheduler_.Schedule(EventSource::kRetrace, RetraceStartNs(frame));
+}
+
+void Machine::ArmAudioFlush(int64_t at_ns) { scheduler_.Schedule(EventSource::kAudioFlush, at_ns); }
+
+void Machine::ArmScriptedKeys() {
+  if (scheduled_keys_.empty())
+    scheduler_.Cancel(EventSource::kScriptedKey);
+  else
+    scheduler_.Schedule(EventSource::kScriptedKey, scheduled_keys_.begin()->first);
 }
 
 void Machine::DeliverPendingInterrupts() {
@@ -131,11 +136,9 @@ void Machine::DeliverPendingInterrupts() {
   }
 }
 
-void Machine::AdvanceTo(int64_t at_ns) {
-  for (;;) {
-    const auto next = scheduler_.NextTime();
-    if (!next || *next > at_ns) break;
-    now_ns_ = std::max(now_ns_, *next);
+void Machine::AdvanceSlow(int64_t at_ns) {
+  while (scheduler_.next_ns() <= at_ns) {
+    now_ns_ = std::max(now_ns_, scheduler_.next_ns());
     scheduler_.RunNextDue(now_ns_);
     DeliverPendingInterrupts();
   }
@@ -152,15 +155,6 @@ void Machine::Delay(int64_t duration_ns) {
   if (handler_depth_ == 0) delayed_ns_ += end - now_ns_;
   while (now_ns_ < end) AdvanceTo(std::min(end, now_ns_ + kPacingQuantumNs));
   AdvanceTo(end);  // a zero delay is still a safe point
-}
-
-void Machine::Bus(int64_t cost_ns) {
-  ++port_accesses_;
-  AdvanceTo(now_ns_ + cost_ns);
-}
-
-void Machine::Trace(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction) {
-  if (trace_) trace_->Record(PortAccess{now_ns_, port, value, width_bits, direction});
 }
 
 uint8_t Machine::In8(uint16_t port) {

@@ -6,6 +6,7 @@
 // flag is set and no IRQ 0 is in service.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -84,7 +85,13 @@ class Machine {
 
   // Lets duration_ns pass, running every event that falls due on the way.
   void Delay(int64_t duration_ns);
-  void AdvanceTo(int64_t at_ns);
+  // Moves the clock to at_ns (never back), running the events due on the way; a safe point.
+  void AdvanceTo(int64_t at_ns) {
+    if (Quiet(at_ns))
+      now_ns_ = std::max(now_ns_, at_ns);
+    else
+      AdvanceSlow(at_ns);
+  }
 
   // A software interrupt: INT 10h, 16h, 1Ah and 21h are served by the BIOS and DOS here;
   // any other vector runs the handler it points at.
@@ -127,14 +134,28 @@ class Machine {
   Scheduler& scheduler() { return scheduler_; }
 
  private:
+  // True when moving to at_ns runs no event, delivers no interrupt and owes the host nothing:
+  // then advancing is only setting the clock.
+  bool Quiet(int64_t at_ns) const {
+    return at_ns < scheduler_.next_ns() &&
+           !(interrupts_.interrupt_flag() && pic_.Irq0Deliverable()) &&
+           (host_link_ == nullptr || handler_depth_ > 0 || at_ns - last_paced_ns_ < kPacingQuantumNs);
+  }
+  void AdvanceSlow(int64_t at_ns);
   void WireDevices();
+  void WireEvents();
   void RearmPit();
   void ArmRetrace(int64_t frame);
   void ArmAudioFlush(int64_t at_ns);
   void ArmScriptedKeys();
   void DeliverPendingInterrupts();
-  void Bus(int64_t cost_ns);
-  void Trace(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction);
+  void Bus(int64_t cost_ns) {
+    ++port_accesses_;
+    AdvanceTo(now_ns_ + cost_ns);
+  }
+  void Trace(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction) {
+    if (trace_) trace_->Record(PortAccess{now_ns_, port, value, width_bits, direction});
+  }
   void Keyboard(RegisterImage& regs);
   void TimeOfDayService(RegisterImage& regs);
   void Dos(RegisterImage& regs);
@@ -142,6 +163,7 @@ class Machine {
   MachineSettings settings_;
   int64_t now_ns_ = 0;
   int64_t last_paced_ns_ = 0;
+  int64_t retrace_frame_ = 0;  // the frame whose retrace is armed
   int handler_depth_ = 0;
   int64_t delayed_ns_ = 0;
   uint64_t port_accesses_ = 0;

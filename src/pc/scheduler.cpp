@@ -4,24 +4,30 @@
 
 namespace vurmat::pc {
 
-void Scheduler::Schedule(EventSource source, int64_t at_ns, Handler handler) {
+void Scheduler::SetHandler(EventSource source, Handler handler) {
+  slots_[static_cast<size_t>(source)].handler = std::move(handler);
+}
+
+void Scheduler::Schedule(EventSource source, int64_t at_ns) {
   Slot& slot = slots_[static_cast<size_t>(source)];
   slot.armed = true;
   slot.at_ns = at_ns;
-  slot.handler = std::move(handler);
+  UpdateNext();
 }
 
-void Scheduler::Cancel(EventSource source) { slots_[static_cast<size_t>(source)].armed = false; }
+void Scheduler::Cancel(EventSource source) {
+  slots_[static_cast<size_t>(source)].armed = false;
+  UpdateNext();
+}
 
 bool Scheduler::IsPending(EventSource source) const {
   return slots_[static_cast<size_t>(source)].armed;
 }
 
-std::optional<int64_t> Scheduler::NextTime() const {
-  std::optional<int64_t> best;
+void Scheduler::UpdateNext() {
+  next_ns_ = kNever;
   for (const Slot& slot : slots_)
-    if (slot.armed && (!best || slot.at_ns < *best)) best = slot.at_ns;
-  return best;
+    if (slot.armed && slot.at_ns < next_ns_) next_ns_ = slot.at_ns;
 }
 
 bool Scheduler::RunNextDue(int64_t limit_ns) {
@@ -30,8 +36,8 @@ bool Scheduler::RunNextDue(int64_t limit_ns) {
     if (slot.armed && slot.at_ns <= limit_ns && (!best || slot.at_ns < best->at_ns)) best = &slot;
   if (!best) return false;
   best->armed = false;
-  Handler handler = std::move(best->handler);
-  handler(best->at_ns);
+  UpdateNext();
+  if (best->handler) best->handler(best->at_ns);
   return true;
 }
 
