@@ -99,9 +99,8 @@ void Machine::WireEvents() {
 }
 
 void Machine::RearmPit() {
-  const auto at = pit_.NextIrqNs();
-  if (at)
-    scheduler_.Schedule(EventSource::kPit, *at);
+  if (pit_.counting())
+    scheduler_.Schedule(EventSource::kPit, pit_.next_irq_ns());
   else
     scheduler_.Cancel(EventSource::kPit);
 }
