@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <span>
 
 #include "pc/machine.h"
 
@@ -30,7 +31,7 @@ void BM_MixerInterruptPath(benchmark::State& state) {
     machine.Out8(0x20, 0x20);
   });
   machine.interrupts().SetVector(0x08, at);
-  machine.ports().Claim(kDspWrite, 1, [](uint16_t) -> uint8_t { return 0x7F; }, [&](uint16_t, uint8_t v) { sample ^= v; });
+
   // The reset handshake and the speaker, as the player does before it starts.
   machine.Out8(0x226, 1);
   machine.Out8(0x226, 0);
@@ -38,10 +39,15 @@ void BM_MixerInterruptPath(benchmark::State& state) {
   machine.Out8(0x43, 0x34);  // channel 0, low then high byte, mode 2
   machine.Out8(0x40, 54);
   machine.Out8(0x40, 0);
+  int64_t heard = 0;  // a recorder's share of the work: every frame is looked at
+  machine.audio_tap().AddSink([&heard](int64_t, std::span<const int16_t> stereo) {
+    for (const int16_t v : stereo) heard += v;
+  });
   for (auto _ : state) {
     machine.Delay(kVirtualSliceNs);
     machine.FlushAudio();
   }
+  benchmark::DoNotOptimize(heard);
   state.counters["interrupts/s"] =
       benchmark::Counter(static_cast<double>(interrupts), benchmark::Counter::kIsRate);
   state.counters["x_real_time"] = benchmark::Counter(

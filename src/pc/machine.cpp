@@ -29,6 +29,7 @@ Machine::Machine(MachineSettings settings)
 }
 
 void Machine::WireDevices() {
+  WireSoundCards();  // first: the board's own ports win over a card jumpered onto them
   ports_.Claim(
       0x20, 1, [this](uint16_t) { return pic_.ReadCommand(); },
       [this](uint16_t, uint8_t v) { pic_.WriteCommand(v); });
@@ -70,6 +71,28 @@ void Machine::WireDevices() {
   interrupts_.SetVector(0x16, kBiosKeyboardEntry);
   interrupts_.SetVector(0x1A, kBiosClockEntry);
   interrupts_.SetVector(0x21, kDosEntry);
+}
+
+void Machine::WireSoundCards() {
+  if (const auto base = settings_.cards.sb_port) {
+    sb_ = std::make_unique<SbDsp>(settings_.cards.sb_filter);
+    const auto at = [b = *base](uint16_t offset) { return static_cast<uint16_t>(b + offset); };
+    ports_.ClaimDevice<nullptr, &Machine::SbReset>(at(kSbResetPort), 1, this);
+    ports_.ClaimDevice<&Machine::SbReadData, nullptr>(at(kSbReadDataPort), 1, this);
+    ports_.ClaimDevice<&Machine::SbWriteStatus, &Machine::SbWrite>(at(kSbWritePort), 1, this);
+    ports_.ClaimDevice<&Machine::SbReadStatus, nullptr>(at(kSbReadStatusPort), 1, this);
+    audio_tap_.AddSource(sb_.get());
+  }
+  if (const auto port = settings_.cards.dac_port) {
+    port_dac_ = std::make_unique<PortDac>();
+    ports_.ClaimDevice<nullptr, &Machine::DacWrite>(*port, 1, this);
+    audio_tap_.AddSource(port_dac_.get());
+  }
+}
+
+void Machine::set_dac_dump(const std::function<void(uint8_t)>& dump) {
+  if (sb_) sb_->set_byte_hook(dump);
+  if (port_dac_) port_dac_->set_byte_hook(dump);
 }
 
 void Machine::WireEvents() {
@@ -154,19 +177,6 @@ void Machine::Delay(int64_t duration_ns) {
   if (handler_depth_ == 0) delayed_ns_ += end - now_ns_;
   while (now_ns_ < end) AdvanceTo(std::min(end, now_ns_ + kPacingQuantumNs));
   AdvanceTo(end);  // a zero delay is still a safe point
-}
-
-uint8_t Machine::In8(uint16_t port) {
-  const uint8_t value = ports_.Read8(port);
-  Trace(port, value, 8, PortDirection::kIn);
-  Bus(settings_.port_cost_ns);
-  return value;
-}
-
-void Machine::Out8(uint16_t port, uint8_t value) {
-  Trace(port, value, 8, PortDirection::kOut);
-  ports_.Write8(port, value);
-  Bus(settings_.port_cost_ns);
 }
 
 uint16_t Machine::In16(uint16_t port) {

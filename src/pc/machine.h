@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,8 +23,10 @@
 #include "pc/pic.h"
 #include "pc/pit.h"
 #include "pc/port_bus.h"
+#include "pc/port_dac.h"
 #include "pc/registers.h"
 #include "pc/rtc.h"
+#include "pc/sb_dsp.h"
 #include "pc/scheduler.h"
 #include "pc/taps/audio_tap.h"
 #include "pc/taps/frame_tap.h"
@@ -78,8 +82,17 @@ class Machine {
   int64_t now_ns() const { return now_ns_; }
 
   // Port I/O at the current time; each access then costs port_cost_ns of bus time.
-  uint8_t In8(uint16_t port);
-  void Out8(uint16_t port, uint8_t value);
+  uint8_t In8(uint16_t port) {
+    const uint8_t value = ports_.Read8(port);
+    Trace(port, value, 8, PortDirection::kIn);
+    Bus(settings_.port_cost_ns);
+    return value;
+  }
+  void Out8(uint16_t port, uint8_t value) {
+    Trace(port, value, 8, PortDirection::kOut);
+    ports_.Write8(port, value);
+    Bus(settings_.port_cost_ns);
+  }
   uint16_t In16(uint16_t port);
   void Out16(uint16_t port, uint16_t value);
 
@@ -132,6 +145,11 @@ class Machine {
   FrameTap& frame_tap() { return frame_tap_; }
   AudioTap& audio_tap() { return audio_tap_; }
   Scheduler& scheduler() { return scheduler_; }
+  // The sound cards plugged in; nullptr when the settings leave one out.
+  SbDsp* sb() { return sb_.get(); }
+  PortDac* port_dac() { return port_dac_.get(); }
+  // Calls dump with every byte a DAC puts out (the SB's after command 0x10), in order.
+  void set_dac_dump(const std::function<void(uint8_t)>& dump);
 
  private:
   // True when moving to at_ns runs no event, delivers no interrupt and owes the host nothing:
@@ -143,7 +161,15 @@ class Machine {
   }
   void AdvanceSlow(int64_t at_ns);
   void WireDevices();
+  void WireSoundCards();
   void WireEvents();
+  // Port handlers that hand the devices the time.
+  void SbReset(uint16_t, uint8_t v) { sb_->WriteReset(v, now_ns_); }
+  uint8_t SbReadData(uint16_t) { return sb_->ReadData(); }
+  uint8_t SbWriteStatus(uint16_t) { return sb_->ReadWriteStatus(); }
+  void SbWrite(uint16_t, uint8_t v) { sb_->WriteByte(v, now_ns_); }
+  uint8_t SbReadStatus(uint16_t) { return sb_->ReadReadStatus(); }
+  void DacWrite(uint16_t, uint8_t v) { port_dac_->Write(v, now_ns_); }
   void RearmPit();
   void ArmRetrace(int64_t frame);
   void ArmAudioFlush(int64_t at_ns);
@@ -184,6 +210,8 @@ class Machine {
   FrameTap frame_tap_;
   AudioTap audio_tap_;
   FrameSnapshot snapshot_;
+  std::unique_ptr<SbDsp> sb_;
+  std::unique_ptr<PortDac> port_dac_;
 
   std::multimap<int64_t, Key> scheduled_keys_;
   std::vector<LoggedKey> key_log_;
