@@ -5,8 +5,12 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "base/exact_time.h"
+#include "pc/dac_steps.h"
 #include "pc/machine.h"
+#include "pc/pit.h"
 
 namespace {
 
@@ -54,5 +58,31 @@ void BM_MixerInterruptPath(benchmark::State& state) {
       static_cast<double>(state.iterations()) * kVirtualSliceNs / 1e9, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MixerInterruptPath)->Unit(benchmark::kMillisecond);
+
+// The output stage alone: one band-limited step per byte at the 22 kHz stream's times, and
+// the tap taking the frames every 10 ms.
+void BM_DacSteps(benchmark::State& state) {
+  pc::DacSteps steps;
+  std::vector<int32_t> mix;
+  int64_t tick = 0;
+  int level = 0;
+  uint64_t bytes = 0;
+  int64_t next_frame = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 221; ++i) {  // 10 ms of bytes
+      tick += 54;
+      level = (level + 77) % 256 - 128;
+      steps.Step(base::CycleToNs(pc::kPitClock, tick), level);
+    }
+    bytes += 221;
+    const int64_t end = base::NsToCycles(pc::kAudioTapClock, base::CycleToNs(pc::kPitClock, tick));
+    mix.assign(static_cast<size_t>(end - next_frame) * 2, 0);
+    steps.MixInto(next_frame, mix);
+    next_frame = end;
+    benchmark::DoNotOptimize(mix.data());
+  }
+  state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DacSteps);
 
 }  // namespace

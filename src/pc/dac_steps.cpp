@@ -86,16 +86,17 @@ void DacSteps::Step(int64_t at_ns, int level) {
   const int32_t delta = level - level_;
   level_ = level;
 
-  // The step's frame and sub-frame phase, exactly from the nanosecond.
+  // The step's position in tap frames, rounded to the nearest phase: at_ns * 44100 / 1e9 =
+  // at_ns * 441 / 1e7, split at 1e7 ns so that every product fits in 64 bits.
+  constexpr int64_t kUnitNs = 10'000'000;
+  constexpr int64_t kPhasesPerUnit = kAudioTapRateHz / 100 * kStepPhases;
+  static_assert(kAudioTapRateHz % 100 == 0 && base::kNsPerSecond / 100 == kUnitNs);
   at_ns = std::max<int64_t>(at_ns, 0);
-  const int64_t within_ns = (at_ns % base::kNsPerSecond) * kAudioTapRateHz;
-  int64_t frame = at_ns / base::kNsPerSecond * kAudioTapRateHz + within_ns / base::kNsPerSecond;
-  int64_t phase =
-      ((within_ns % base::kNsPerSecond) * kStepPhases + base::kNsPerSecond / 2) / base::kNsPerSecond;
-  if (phase == kStepPhases) {
-    ++frame;
-    phase = 0;
-  }
+  const int64_t units = at_ns / kUnitNs;
+  const int64_t position = units * kPhasesPerUnit +
+                           ((at_ns - units * kUnitNs) * kPhasesPerUnit + kUnitNs / 2) / kUnitNs;
+  const int64_t frame = position / kStepPhases;
+  const int64_t phase = position % kStepPhases;
   const int16_t* k = kernel_ + phase * kStepTaps;
 
   int64_t first = frame + 1 - base_frame_;
@@ -128,21 +129,32 @@ void DacSteps::MixInto(int64_t first_frame, std::span<int32_t> mix) {
   // Frames asked for again, before what is buffered, hear the level held then.
   const int64_t again = std::clamp<int64_t>(base_frame_ - first_frame, 0, frames);
   const int64_t changing = std::min(frames - again, used_);
-  const auto put = [&](int64_t i, int64_t sum) {
-    auto value = static_cast<int32_t>((sum + (int64_t{1} << (kScaleBits - 9))) >> (kScaleBits - 8));
-    if (filtered_) {
-      const double y = low_pass_.Next(value);
-      value = static_cast<int32_t>(y >= 0 ? y + 0.5 : y - 0.5);
+  int32_t* out = mix.data();
+  const auto render = [&](auto put) {
+    for (int64_t i = 0; i < again; ++i) put(i, sum_);
+    for (int64_t i = 0; i < changing; ++i) {
+      sum_ += diffs_[i];
+      put(again + i, sum_);
     }
-    mix[2 * i] += value;
-    mix[2 * i + 1] += value;
+    for (int64_t i = again + changing; i < frames; ++i) put(i, sum_);
   };
-  for (int64_t i = 0; i < again; ++i) put(i, sum_);
-  for (int64_t i = 0; i < changing; ++i) {
-    sum_ += diffs_[i];
-    put(again + i, sum_);
+  const auto sample = [](int64_t sum) {
+    return static_cast<int32_t>((sum + (int64_t{1} << (kScaleBits - 9))) >> (kScaleBits - 8));
+  };
+  if (filtered_) {
+    render([&](int64_t i, int64_t sum) {
+      const double y = low_pass_.Next(sample(sum));
+      const auto value = static_cast<int32_t>(y >= 0 ? y + 0.5 : y - 0.5);
+      out[2 * i] += value;
+      out[2 * i + 1] += value;
+    });
+  } else {
+    render([&](int64_t i, int64_t sum) {
+      const int32_t value = sample(sum);
+      out[2 * i] += value;
+      out[2 * i + 1] += value;
+    });
   }
-  for (int64_t i = again + changing; i < frames; ++i) put(i, sum_);
   Consume(frames - again);
 }
 

@@ -44,6 +44,7 @@ SbDsp::SbDsp(bool filter) {
 void SbDsp::WriteReset(uint8_t value, int64_t now_ns) {
   const bool high = (value & 1) != 0;
   if (in_reset_ && !high) Reset(now_ns);
+  if (high) arguments_left_ = 0;  // held in reset, the DSP takes no bytes
   in_reset_ = high;
 }
 
@@ -70,7 +71,7 @@ void SbDsp::Answer(uint8_t value) {
   if (waiting_ < static_cast<int>(answers_.size())) answers_[waiting_++] = value;
 }
 
-void SbDsp::WriteByte(uint8_t value, int64_t now_ns) {
+void SbDsp::Byte(uint8_t value, int64_t now_ns) {
   if (in_reset_) return;
   if (arguments_left_ > 0) {
     --arguments_left_;
@@ -113,9 +114,7 @@ void SbDsp::Command(uint8_t command, int64_t now_ns) {
 void SbDsp::Argument(uint8_t value, int64_t now_ns) {
   switch (command_) {
     case 0x10:
-      dac_ = value;
-      if (byte_hook_) byte_hook_(value);
-      Output(now_ns);
+      DirectByte(value, now_ns);
       return;
     case 0xE0:
       Answer(static_cast<uint8_t>(~value));

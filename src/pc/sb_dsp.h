@@ -37,7 +37,14 @@ class SbDsp final : public AudioSource {
 
   void WriteReset(uint8_t value, int64_t now_ns);  // base+0x6
   uint8_t ReadData();                              // base+0xA
-  void WriteByte(uint8_t value, int64_t now_ns);   // base+0xC
+  void WriteByte(uint8_t value, int64_t now_ns) {  // base+0xC
+    if (arguments_left_ == 1 && command_ == 0x10) {  // the common case: a direct-DAC byte
+      arguments_left_ = 0;
+      DirectByte(value, now_ns);
+    } else {
+      Byte(value, now_ns);
+    }
+  }
   uint8_t ReadWriteStatus() const { return 0x7F; }  // base+0xC: never busy
   uint8_t ReadReadStatus() const { return waiting_ > 0 ? 0xFF : 0x7F; }  // base+0xE
 
@@ -52,6 +59,12 @@ class SbDsp final : public AudioSource {
   }
 
  private:
+  void Byte(uint8_t value, int64_t now_ns);
+  void DirectByte(uint8_t value, int64_t now_ns) {
+    dac_ = value;
+    if (byte_hook_) byte_hook_(value);
+    Output(now_ns);
+  }
   void Reset(int64_t now_ns);
   void Command(uint8_t command, int64_t now_ns);
   void Argument(uint8_t value, int64_t now_ns);

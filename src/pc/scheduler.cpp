@@ -31,13 +31,13 @@ void Scheduler::UpdateNext() {
 }
 
 bool Scheduler::RunNextDue(int64_t limit_ns) {
-  Slot* best = nullptr;
-  for (Slot& slot : slots_)  // rank order: the first of equal times wins
-    if (slot.armed && slot.at_ns <= limit_ns && (!best || slot.at_ns < best->at_ns)) best = &slot;
-  if (!best) return false;
+  if (next_ns_ > limit_ns) return false;
+  Slot* best = slots_.data();
+  while (!(best->armed && best->at_ns == next_ns_)) ++best;  // rank order: the first of equal times
   best->armed = false;
+  const int64_t at_ns = best->at_ns;
   UpdateNext();
-  if (best->handler) best->handler(best->at_ns);
+  if (best->handler) best->handler(at_ns);
   return true;
 }
 

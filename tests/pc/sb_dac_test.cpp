@@ -118,9 +118,14 @@ TEST(SbDsp, CommandsAnswerAndArgumentsAreNotTakenForCommands) {
   EXPECT_EQ(answers({0xE0, 0x5A}), (std::vector<uint8_t>{0xA5}));
   EXPECT_EQ(answers({0xE4, 0x3C, 0xE8}), (std::vector<uint8_t>{0x3C}));
   EXPECT_EQ(answers({0x14, 0xE1, 0xE1, 0xD8}), (std::vector<uint8_t>{0xFF}));  // two arguments
+  std::vector<uint8_t> dumped;
+  m.set_dac_dump([&dumped](uint8_t b) { dumped.push_back(b); });
+  m.Out8(kWrite, 0x10);
   m.Out8(kReset, 1);
+  m.Out8(kWrite, 0x42);  // held in reset: not taken, not even as the awaited DAC byte
   m.Out8(kReset, 0);
   EXPECT_EQ(answers({0xD8}), (std::vector<uint8_t>{0xAA, 0x00}));  // reset turned it off
+  EXPECT_TRUE(dumped.empty());
 }
 
 // Direct-DAC bytes reach the tap only while the speaker is on; the dump sees every one.
