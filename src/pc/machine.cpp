@@ -30,9 +30,7 @@ Machine::Machine(MachineSettings settings)
 
 void Machine::WireDevices() {
   WireSoundCards();  // first: the board's own ports win over a card jumpered onto them
-  ports_.Claim(
-      0x20, 1, [this](uint16_t) { return pic_.ReadCommand(); },
-      [this](uint16_t, uint8_t v) { pic_.WriteCommand(v); });
+  ports_.ClaimDevice<&Machine::PicReadCommand, &Machine::PicWriteCommand>(0x20, 1, this);  // EOIs
   ports_.Claim(
       0x21, 1, [this](uint16_t) { return pic_.ReadMask(); },
       [this](uint16_t, uint8_t v) { pic_.WriteMask(v); });

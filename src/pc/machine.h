@@ -163,6 +163,8 @@ class Machine {
   void WireDevices();
   void WireSoundCards();
   void WireEvents();
+  uint8_t PicReadCommand(uint16_t) { return pic_.ReadCommand(); }
+  void PicWriteCommand(uint16_t, uint8_t v) { pic_.WriteCommand(v); }
   // Port handlers that hand the devices the time.
   void SbReset(uint16_t, uint8_t v) { sb_->WriteReset(v, now_ns_); }
   uint8_t SbReadData(uint16_t) { return sb_->ReadData(); }
