@@ -19,10 +19,19 @@ using namespace vurmat;
 constexpr uint16_t kDspWrite = 0x22C;
 constexpr int64_t kVirtualSliceNs = 100'000'000;  // 0.1 s of virtual time per iteration
 
+// Argument 1: the Sound Blaster with its output stage; 0: no card, a bare port that reads
+// "ready" in its place (the machine's own cost alone).
 void BM_MixerInterruptPath(benchmark::State& state) {
-  pc::Machine machine;
+  const bool with_sb = state.range(0) != 0;
+  pc::MachineSettings settings;
+  if (!with_sb) settings.cards.sb_port.reset();
+  pc::Machine machine(settings);
   uint64_t interrupts = 0;
   uint8_t sample = 0;
+  if (!with_sb)
+    machine.ports().Claim(
+        kDspWrite, 1, [](uint16_t) -> uint8_t { return 0x7F; },
+        [&sample](uint16_t, uint8_t v) { sample = static_cast<uint8_t>(sample ^ v); });
   const pc::FarPtr at = machine.interrupts().RegisterHandler([&] {
     ++interrupts;
     while (machine.In8(kDspWrite) & 0x80) {
@@ -57,7 +66,7 @@ void BM_MixerInterruptPath(benchmark::State& state) {
   state.counters["x_real_time"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kVirtualSliceNs / 1e9, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MixerInterruptPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixerInterruptPath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The output stage alone: one band-limited step per byte at the 22 kHz stream's times, and
 // the tap taking the frames every 10 ms.

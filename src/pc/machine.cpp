@@ -141,7 +141,7 @@ void Machine::ArmScriptedKeys() {
 }
 
 void Machine::DeliverPendingInterrupts() {
-  while (interrupts_.interrupt_flag() && pic_.Irq0Deliverable()) {
+  while (InterruptDue()) {
     pic_.AcknowledgeIrq0();
     interrupts_.set_interrupt_flag(false);  // the CPU clears IF on entry; IRET restores it
     ++handler_depth_;
@@ -160,10 +160,10 @@ void Machine::AdvanceSlow(int64_t at_ns) {
   while (scheduler_.next_ns() <= at_ns) {
     now_ns_ = std::max(now_ns_, scheduler_.next_ns());
     scheduler_.RunNextDue(now_ns_);
-    DeliverPendingInterrupts();
+    if (InterruptDue()) DeliverPendingInterrupts();
   }
   now_ns_ = std::max(now_ns_, at_ns);
-  DeliverPendingInterrupts();
+  if (InterruptDue()) DeliverPendingInterrupts();
   if (host_link_ && handler_depth_ == 0 && now_ns_ - last_paced_ns_ >= kPacingQuantumNs) {
     last_paced_ns_ = now_ns_;
     host_link_->AtSafePoint(*this);

@@ -155,10 +155,10 @@ class Machine {
   // True when moving to at_ns runs no event, delivers no interrupt and owes the host nothing:
   // then advancing is only setting the clock.
   bool Quiet(int64_t at_ns) const {
-    return at_ns < scheduler_.next_ns() &&
-           !(interrupts_.interrupt_flag() && pic_.Irq0Deliverable()) &&
+    return at_ns < scheduler_.next_ns() && !InterruptDue() &&
            (host_link_ == nullptr || handler_depth_ > 0 || at_ns - last_paced_ns_ < kPacingQuantumNs);
   }
+  bool InterruptDue() const { return interrupts_.interrupt_flag() && pic_.Irq0Deliverable(); }
   void AdvanceSlow(int64_t at_ns);
   void WireDevices();
   void WireSoundCards();

@@ -10,9 +10,13 @@ void Scheduler::SetHandler(EventSource source, Handler handler) {
 
 void Scheduler::Schedule(EventSource source, int64_t at_ns) {
   Slot& slot = slots_[static_cast<size_t>(source)];
+  const bool was_next = slot.armed && slot.at_ns == next_ns_;
   slot.armed = true;
   slot.at_ns = at_ns;
-  UpdateNext();
+  if (at_ns <= next_ns_)
+    next_ns_ = at_ns;
+  else if (was_next)
+    UpdateNext();
 }
 
 void Scheduler::Cancel(EventSource source) {
