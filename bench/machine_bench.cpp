@@ -90,7 +90,8 @@ void BM_DacSteps(benchmark::State& state) {
     next_frame = end;
     benchmark::DoNotOptimize(mix.data());
   }
-  state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate);
+  state.counters["bytes/s"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DacSteps);
 

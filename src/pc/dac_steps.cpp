@@ -50,7 +50,8 @@ std::vector<int16_t> BuildKernel(int scale_bits) {
   }
   const double scale = std::ldexp(1.0, scale_bits) / step[kGrid];
   std::vector<int32_t> quantised(kGrid + 1);
-  for (int64_t k = 0; k <= kGrid; ++k) quantised[k] = static_cast<int32_t>(std::lround(step[k] * scale));
+  for (int64_t k = 0; k <= kGrid; ++k)
+    quantised[k] = static_cast<int32_t>(std::lround(step[k] * scale));
   const auto at = [&](int64_t k) { return quantised[std::clamp<int64_t>(k, 0, kGrid)]; };
 
   std::vector<int16_t> kernel(static_cast<size_t>(kStepPhases) * kStepTaps);
@@ -93,8 +94,8 @@ void DacSteps::Step(int64_t at_ns, int level) {
   static_assert(kAudioTapRateHz % 100 == 0 && base::kNsPerSecond / 100 == kUnitNs);
   at_ns = std::max<int64_t>(at_ns, 0);
   const int64_t units = at_ns / kUnitNs;
-  const int64_t position = units * kPhasesPerUnit +
-                           ((at_ns - units * kUnitNs) * kPhasesPerUnit + kUnitNs / 2) / kUnitNs;
+  const int64_t position =
+      units * kPhasesPerUnit + ((at_ns - units * kUnitNs) * kPhasesPerUnit + kUnitNs / 2) / kUnitNs;
   const int64_t frame = position / kStepPhases;
   const int64_t phase = position % kStepPhases;
   const int16_t* k = kernel_ + phase * kStepTaps;

@@ -15,7 +15,8 @@ PortBus::PortBus() : slots_(new uint16_t[kPorts]()) {
 void PortBus::Add(uint16_t first, uint16_t count, Entry entry) {
   const auto index = static_cast<uint16_t>(entries_.size());
   entries_.push_back(entry);
-  for (uint32_t p = first; p < static_cast<uint32_t>(first) + count && p < kPorts; ++p) slots_[p] = index;
+  for (uint32_t p = first; p < static_cast<uint32_t>(first) + count && p < kPorts; ++p)
+    slots_[p] = index;
 }
 
 void PortBus::Claim(uint16_t first, uint16_t count, ReadFn read, WriteFn write) {

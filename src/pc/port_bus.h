@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -61,8 +62,8 @@ class PortBus {
   static void OpenWrite(void*, uint16_t, uint8_t) {}
   void Add(uint16_t first, uint16_t count, Entry entry);
 
-  std::vector<Entry> entries_;                   // entry 0 is the open bus
-  std::unique_ptr<uint16_t[]> slots_;            // port → entry
+  std::vector<Entry> entries_;                        // entry 0 is the open bus
+  std::unique_ptr<uint16_t[]> slots_;                 // port → entry
   std::deque<std::pair<ReadFn, WriteFn>> functions_;  // claims by std::function, never moved
   std::unordered_map<uint16_t, WordDevice> word_devices_;
 };
@@ -70,11 +71,11 @@ class PortBus {
 template <auto Read, auto Write, class Device>
 void PortBus::ClaimDevice(uint16_t first, uint16_t count, Device* device) {
   Entry entry{&OpenRead, &OpenWrite, device};
-  if constexpr (Read != nullptr)
+  if constexpr (!std::is_null_pointer_v<decltype(Read)>)
     entry.read = [](void* d, uint16_t port) -> uint8_t {
       return (static_cast<Device*>(d)->*Read)(port);
     };
-  if constexpr (Write != nullptr)
+  if constexpr (!std::is_null_pointer_v<decltype(Write)>)
     entry.write = [](void* d, uint16_t port, uint8_t value) {
       (static_cast<Device*>(d)->*Write)(port, value);
     };

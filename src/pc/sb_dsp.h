@@ -35,9 +35,9 @@ class SbDsp final : public AudioSource {
   // Powers on as a reset leaves it (0xAA waiting, speaker off); filter adds the output low-pass.
   explicit SbDsp(bool filter = false);
 
-  void WriteReset(uint8_t value, int64_t now_ns);  // base+0x6
-  uint8_t ReadData();                              // base+0xA
-  void WriteByte(uint8_t value, int64_t now_ns) {  // base+0xC
+  void WriteReset(uint8_t value, int64_t now_ns);    // base+0x6
+  uint8_t ReadData();                                // base+0xA
+  void WriteByte(uint8_t value, int64_t now_ns) {    // base+0xC
     if (arguments_left_ == 1 && command_ == 0x10) {  // the common case: a direct-DAC byte
       arguments_left_ = 0;
       DirectByte(value, now_ns);
@@ -45,7 +45,7 @@ class SbDsp final : public AudioSource {
       Byte(value, now_ns);
     }
   }
-  uint8_t ReadWriteStatus() const { return 0x7F; }  // base+0xC: never busy
+  uint8_t ReadWriteStatus() const { return 0x7F; }                       // base+0xC: never busy
   uint8_t ReadReadStatus() const { return waiting_ > 0 ? 0xFF : 0x7F; }  // base+0xE
 
   // Called with each byte that command 0x10 puts out, speaker on or off; empty: nothing.
@@ -76,9 +76,9 @@ class SbDsp final : public AudioSource {
   bool in_reset_ = false;
   uint8_t dac_ = 0x80;  // the DAC's held byte
   bool speaker_on_ = false;
-  uint8_t command_ = 0;    // the command whose arguments are awaited
+  uint8_t command_ = 0;  // the command whose arguments are awaited
   int arguments_left_ = 0;
-  uint8_t test_byte_ = 0;  // command 0xE4 stores it, 0xE8 reads it back
+  uint8_t test_byte_ = 0;             // command 0xE4 stores it, 0xE8 reads it back
   std::array<uint8_t, 4> answers_{};  // the read buffer, oldest first
   int waiting_ = 0;
   uint8_t last_read_ = 0xAA;

@@ -14,9 +14,9 @@
 namespace vurmat::pc {
 
 enum class EventSource : uint8_t {
-  kPit = 0,        // channel 0 output edge
-  kRetrace = 1,    // VGA vertical retrace start
-  kAudioFlush = 2, // sound devices render up to now
+  kPit = 0,         // channel 0 output edge
+  kRetrace = 1,     // VGA vertical retrace start
+  kAudioFlush = 2,  // sound devices render up to now
   kScriptedKey = 3,
   kCount = 4,
 };
@@ -36,7 +36,8 @@ class Scheduler {
   // Returns the time of the earliest pending event, or kNever.
   int64_t next_ns() const { return next_ns_; }
 
-  // Removes and runs the earliest event if it is due at or before limit_ns; returns whether one ran.
+  // Removes and runs the earliest event if it is due at or before limit_ns; returns whether one
+  // ran.
   bool RunNextDue(int64_t limit_ns);
 
  private:

@@ -95,14 +95,17 @@ double Magnitude(const std::vector<double>& x, double f_hz) {
   const size_t n = x.size();
   for (size_t i = 0; i < n; ++i) {
     const double u = 2 * kPi * static_cast<double>(i) / static_cast<double>(n - 1);
-    const double w = 0.35875 - 0.48829 * std::cos(u) + 0.14128 * std::cos(2 * u) - 0.01168 * std::cos(3 * u);
+    const double w =
+        0.35875 - 0.48829 * std::cos(u) + 0.14128 * std::cos(2 * u) - 0.01168 * std::cos(3 * u);
     gain += w;
     sum += w * x[i] * std::polar(1.0, -2 * kPi * f_hz * static_cast<double>(i) / kAudioTapRateHz);
   }
   return 2 * std::abs(sum) / gain;
 }
 
-double Db(double ratio) { return 20 * std::log10(ratio); }
+double Db(double ratio) {
+  return 20 * std::log10(ratio);
+}
 
 // The SB handler's bytes at a 1193182 / 54 Hz timer: one sample of tone per interrupt.
 struct ToneThroughSb {
@@ -111,7 +114,8 @@ struct ToneThroughSb {
     RecordLeft(machine, left);
     const FarPtr at = machine.interrupts().RegisterHandler([this, tone_hz, amplitude] {
       const double t = static_cast<double>(n++) * kStreamHz;
-      const auto b = static_cast<uint8_t>(std::lround(128 + amplitude * std::sin(2 * kPi * tone_hz * t)));
+      const auto b =
+          static_cast<uint8_t>(std::lround(128 + amplitude * std::sin(2 * kPi * tone_hz * t)));
       machine.Out8(kDspWrite, 0x10);
       machine.Out8(kDspWrite, b);
       byte_times.push_back(machine.now_ns());

@@ -38,7 +38,9 @@ struct Recorder {
 };
 
 // The frame index of virtual time t.
-int64_t FrameAt(int64_t t_ns) { return t_ns * kAudioTapRateHz / 1'000'000'000; }
+int64_t FrameAt(int64_t t_ns) {
+  return t_ns * kAudioTapRateHz / 1'000'000'000;
+}
 
 TEST(SbDsp, ResetHandshakeAnswersAaAtTheCardsBaseOnly) {
   struct Case {
@@ -49,8 +51,8 @@ TEST(SbDsp, ResetHandshakeAnswersAaAtTheCardsBaseOnly) {
   const Case cases[] = {
       {0x220, 0x220, 0xFF, 0xAA, 0x7F},
       {0x240, 0x240, 0xFF, 0xAA, 0x7F},
-      {0x240, 0x220, 0xFF, 0xFF, 0xFF},           // the wrong base: open bus
-      {std::nullopt, 0x220, 0xFF, 0xFF, 0xFF},    // no card
+      {0x240, 0x220, 0xFF, 0xFF, 0xFF},         // the wrong base: open bus
+      {std::nullopt, 0x220, 0xFF, 0xFF, 0xFF},  // no card
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.probed);
@@ -90,8 +92,8 @@ TEST(SbDsp, WriteStatusIsNeverBusy) {
     s.port_cost_ns = cost;
     Machine m(s);
     const std::vector<std::pair<uint16_t, uint8_t>> writes = {
-        {kReset, 1}, {kReset, 0}, {kWrite, 0xD1}, {kWrite, 0x10}, {kWrite, 0x90},
-        {kWrite, 0xE1}, {kWrite, 0x40}, {kWrite, 0xA5}};
+        {kReset, 1},    {kReset, 0},    {kWrite, 0xD1}, {kWrite, 0x10},
+        {kWrite, 0x90}, {kWrite, 0xE1}, {kWrite, 0x40}, {kWrite, 0xA5}};
     for (const auto& [port, value] : writes) {
       m.Out8(port, value);
       EXPECT_EQ(m.In8(kWrite), 0x7F) << "after " << int(value) << " with bus cost " << cost;
@@ -110,8 +112,8 @@ TEST(SbDsp, CommandsAnswerAndArgumentsAreNotTakenForCommands) {
     while (m.In8(kReadStatus) & 0x80) read.push_back(m.In8(kReadData));
     return read;
   };
-  EXPECT_EQ(answers({0xE1}), (std::vector<uint8_t>{2, 1}));  // version 2.01
-  EXPECT_EQ(answers({0xD8}), (std::vector<uint8_t>{0x00}));  // speaker off after reset
+  EXPECT_EQ(answers({0xE1}), (std::vector<uint8_t>{2, 1}));              // version 2.01
+  EXPECT_EQ(answers({0xD8}), (std::vector<uint8_t>{0x00}));              // speaker off after reset
   EXPECT_EQ(answers({0x40, 0xD1, 0xD8}), (std::vector<uint8_t>{0x00}));  // 0xD1 was an argument
   EXPECT_EQ(answers({0x10, 0xD1, 0xD8}), (std::vector<uint8_t>{0x00}));  // and here a DAC byte
   EXPECT_EQ(answers({0xD1, 0xD8}), (std::vector<uint8_t>{0xFF}));
@@ -142,12 +144,12 @@ TEST(SbDsp, SpeakerGatesTheDirectDacAndTheDumpSeesEveryByte) {
     int16_t level;  // held afterwards
   };
   const Step steps[] = {
-      {10, {0x10, 0xFF}, 0},          // speaker off after reset: silent
-      {20, {0xD1}, 127 * 256},        // on: the held byte sounds
+      {10, {0x10, 0xFF}, 0},    // speaker off after reset: silent
+      {20, {0xD1}, 127 * 256},  // on: the held byte sounds
       {30, {0x10, 0x00}, -128 * 256},
       {40, {0x10, 0x80}, 0},
       {50, {0x10, 0xC0}, 64 * 256},
-      {60, {0xD3}, 0},                // off
+      {60, {0xD3}, 0},  // off
       {70, {0x10, 0x20}, 0},
       {80, {0xD1}, -96 * 256},
       {90, {0xE1, 0x10, 0x40}, -64 * 256},  // the version command's answers are no DAC bytes
@@ -175,7 +177,8 @@ TEST(PortDac, BytesAtItsPortReachTheTapAndNothingElseDoes) {
   m.AdvanceTo(5'000'000);
   m.Out8(0x378, 0xF0);
   m.AdvanceTo(10'000'000);
-  for (const int other : {0x377, 0x379, 0x37A, 0x220, 0x22C}) m.Out8(static_cast<uint16_t>(other), 0x00);
+  for (const int other : {0x377, 0x379, 0x37A, 0x220, 0x22C})
+    m.Out8(static_cast<uint16_t>(other), 0x00);
   m.AdvanceTo(15'000'000);
   m.Out8(0x378, 0x10);
   m.AdvanceTo(20'000'000);
