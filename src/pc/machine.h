@@ -156,7 +156,8 @@ class Machine {
   // then advancing is only setting the clock.
   bool Quiet(int64_t at_ns) const {
     return at_ns < scheduler_.next_ns() && !InterruptDue() &&
-           (host_link_ == nullptr || handler_depth_ > 0 || at_ns - last_paced_ns_ < kPacingQuantumNs);
+           (host_link_ == nullptr || handler_depth_ > 0 ||
+            std::max(now_ns_, at_ns) - last_paced_ns_ < kPacingQuantumNs);
   }
   bool InterruptDue() const { return interrupts_.interrupt_flag() && pic_.Irq0Deliverable(); }
   void AdvanceSlow(int64_t at_ns);
