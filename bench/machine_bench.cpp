@@ -11,6 +11,8 @@
 #include "pc/dac_steps.h"
 #include "pc/machine.h"
 #include "pc/pit.h"
+#include "runtime/context.h"
+#include "runtime/hardware.h"
 
 namespace {
 
@@ -20,9 +22,11 @@ constexpr uint16_t kDspWrite = 0x22C;
 constexpr int64_t kVirtualSliceNs = 100'000'000;  // 0.1 s of virtual time per iteration
 
 // Argument 1: the Sound Blaster with its output stage; 0: no card, a bare port that reads
-// "ready" in its place (the machine's own cost alone).
+// "ready" in its place (the machine's own cost alone); 2: the Sound Blaster, with the ports
+// reached through the runtime's services as the player's handlers reach them.
 void BM_MixerInterruptPath(benchmark::State& state) {
   const bool with_sb = state.range(0) != 0;
+  const bool through_runtime = state.range(0) == 2;
   pc::MachineSettings settings;
   if (!with_sb) settings.cards.sb_port.reset();
   pc::Machine machine(settings);
@@ -32,16 +36,26 @@ void BM_MixerInterruptPath(benchmark::State& state) {
     machine.ports().Claim(
         kDspWrite, 1, [](uint16_t) -> uint8_t { return 0x7F; },
         [&sample](uint16_t, uint8_t v) { sample = static_cast<uint8_t>(sample ^ v); });
+  if (through_runtime) runtime::StartRuntime(machine);
+  const auto in8 = [&](uint16_t port) {
+    return through_runtime ? runtime::PortIn8(port) : machine.In8(port);
+  };
+  const auto out8 = [&](uint16_t port, uint8_t value) {
+    if (through_runtime)
+      runtime::PortOut8(port, value);
+    else
+      machine.Out8(port, value);
+  };
   const pc::FarPtr at = machine.interrupts().RegisterHandler([&] {
     ++interrupts;
-    while (machine.In8(kDspWrite) & 0x80) {
+    while (in8(kDspWrite) & 0x80) {
     }
-    machine.Out8(kDspWrite, 0x10);
-    while (machine.In8(kDspWrite) & 0x80) {
+    out8(kDspWrite, 0x10);
+    while (in8(kDspWrite) & 0x80) {
     }
-    machine.Out8(kDspWrite, sample);
+    out8(kDspWrite, sample);
     sample = static_cast<uint8_t>(sample + 7);
-    machine.Out8(0x20, 0x20);
+    out8(0x20, 0x20);
   });
   machine.interrupts().SetVector(0x08, at);
 
@@ -66,7 +80,7 @@ void BM_MixerInterruptPath(benchmark::State& state) {
   state.counters["x_real_time"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kVirtualSliceNs / 1e9, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MixerInterruptPath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixerInterruptPath)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The output stage alone: one band-limited step per byte at the 22 kHz stream's times, and
 // the tap taking the frames every 10 ms.
