@@ -93,11 +93,12 @@ void DacSteps::Step(int64_t at_ns, int level) {
   constexpr int64_t kPhasesPerUnit = kAudioTapRateHz / 100 * kStepPhases;
   static_assert(kAudioTapRateHz % 100 == 0 && base::kNsPerSecond / 100 == kUnitNs);
   at_ns = std::max<int64_t>(at_ns, 0);
-  const int64_t units = at_ns / kUnitNs;
-  const int64_t position =
-      units * kPhasesPerUnit + ((at_ns - units * kUnitNs) * kPhasesPerUnit + kUnitNs / 2) / kUnitNs;
-  const int64_t frame = position / kStepPhases;
-  const int64_t phase = position % kStepPhases;
+  const auto ns = static_cast<uint64_t>(at_ns);  // unsigned: cheaper divisions by constants
+  const uint64_t units = ns / kUnitNs;
+  const uint64_t position =
+      units * kPhasesPerUnit + ((ns - units * kUnitNs) * kPhasesPerUnit + kUnitNs / 2) / kUnitNs;
+  const auto frame = static_cast<int64_t>(position / kStepPhases);
+  const auto phase = static_cast<int64_t>(position % kStepPhases);
   const int16_t* k = kernel_ + phase * kStepTaps;
 
   int64_t first = frame + 1 - base_frame_;
