@@ -19,6 +19,7 @@
 #include "pc/calendar.h"
 #include "pc/dos_clock.h"
 #include "pc/dos_files.h"
+#include "pc/gf1/gf1.h"
 #include "pc/interrupts.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
@@ -150,6 +151,8 @@ class Machine {
   PortDac* port_dac() { return port_dac_.get(); }
   // Calls dump with every byte a DAC puts out (the SB's after command 0x10), in order.
   void set_dac_dump(const std::function<void(uint8_t)>& dump);
+  // The GF1 card, or nullptr when the machine has none.
+  Gf1* gf1() { return gf1_.get(); }
 
  private:
   // True when moving to at_ns runs no event, delivers no interrupt and owes the host nothing:
@@ -173,6 +176,7 @@ class Machine {
   void SbWrite(uint16_t, uint8_t v) { sb_->WriteByte(v, now_ns_); }
   uint8_t SbReadStatus(uint16_t) { return sb_->ReadReadStatus(); }
   void DacWrite(uint16_t, uint8_t v) { port_dac_->Write(v, now_ns_); }
+  void WireGf1(uint16_t base);
   void RearmPit();
   void ArmRetrace(int64_t frame);
   void ArmAudioFlush(int64_t at_ns);
@@ -212,6 +216,7 @@ class Machine {
   DosFiles files_;
   FrameTap frame_tap_;
   AudioTap audio_tap_;
+  std::unique_ptr<Gf1> gf1_;
   FrameSnapshot snapshot_;
   std::unique_ptr<SbDsp> sb_;
   std::unique_ptr<PortDac> port_dac_;
