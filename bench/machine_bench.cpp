@@ -28,6 +28,7 @@ void BM_MixerInterruptPath(benchmark::State& state) {
   const bool with_sb = state.range(0) != 0;
   const bool through_runtime = state.range(0) == 2;
   pc::MachineSettings settings;
+  settings.cards.gus_port.reset();  // the other card's output stage is not this path's cost
   if (!with_sb) settings.cards.sb_port.reset();
   pc::Machine machine(settings);
   uint64_t interrupts = 0;
