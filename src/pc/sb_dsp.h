@@ -25,7 +25,7 @@ inline constexpr uint16_t kSbResetPort = 0x6;
 inline constexpr uint16_t kSbReadDataPort = 0xA;
 inline constexpr uint16_t kSbWritePort = 0xC;
 inline constexpr uint16_t kSbReadStatusPort = 0xE;
-// The SB 2.0's output low-pass, as measured on real cards (second order).
+// The SB 2.0-style output low-pass: second order (Butterworth) at 4.8 kHz.
 inline constexpr double kSbFilterHz = 4800;
 
 class SbDsp final : public AudioSource {
