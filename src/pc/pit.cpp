@@ -116,18 +116,4 @@ uint8_t Pit::ReadCounter(int64_t now_ns) {
   return static_cast<uint8_t>(count >> 8);
 }
 
-void Pit::SetNextEdge(int64_t tick) {
-  next_edge_tick_ = tick;
-  next_edge_ns_ = base::CycleToNs(kPitClock, tick);
-}
-
-void Pit::OnIrqEdge() {
-  if (load_pending_) {
-    divisor_ = pending_divisor_;
-    load_pending_ = false;
-  }
-  period_start_tick_ = next_edge_tick_;
-  SetNextEdge(period_start_tick_ + divisor_);
-}
-
 }  // namespace vurmat::pc
