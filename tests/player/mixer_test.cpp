@@ -26,6 +26,7 @@ class MixerTest : public ::testing::Test {
   void SetUp() override {
     player_globals = PlayerGlobals{};
     machine_ = std::make_unique<TestMachine>();
+    trace_.Clear();
     machine().set_trace(&trace_);
     player_globals.outputPort = kDacPort;
     player_globals.tickCountdown = 0xFFFF;  // no engine tick falls due here
