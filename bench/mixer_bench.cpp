@@ -19,7 +19,7 @@ namespace {
 using namespace vurmat;
 using player::player_globals;
 
-constexpr uint16_t kDacPort = 0x378;
+constexpr uint16_t kDacPort = 0x378;  // the machine's port DAC, plugged in here
 constexpr uint16_t kSbBase = 0x220;  // the machine's SB
 
 // Four instruments (sine, square, saw, noise-like), looped; one pattern of chords.
@@ -71,7 +71,9 @@ void BusySong() {
 struct PlayingMachine {
   explicit PlayingMachine(uint16_t device) {
     player_globals = player::PlayerGlobals{};
-    machine = std::make_unique<pc::Machine>();
+    pc::MachineSettings settings;
+    settings.cards.dac_port = kDacPort;
+    machine = std::make_unique<pc::Machine>(settings);
     runtime::StartRuntime(*machine);
     ready = player::PlayerInit(device, device == player::kDeviceSoundBlaster ? kSbBase : kDacPort);
     BusySong();
