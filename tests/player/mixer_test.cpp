@@ -163,8 +163,22 @@ TEST_F(MixerTest, PositionsFetchedStepsLoopsAndEnds) {
        7,
        0,
        1},
-      // A sample offset past the end: one silent sample, then the end is seen.
-      {"position past the end", 1, 0, 300, 0, 10, 10, false, 0, {-1, -1, -1}, 0, 0, 0},
+      // A sample offset past the end: the byte there if the data holds one, else silence;
+      // then the end is seen.
+      {"position past the data", 1, 0, 300, 0, 10, 10, false, 0, {-1, -1, -1}, 0, 0, 0},
+      {"position past the loop end, inside the data",
+       1,
+       0,
+       20,
+       0,
+       10,
+       32,
+       true,
+       4,
+       {20, 4, 5},
+       6,
+       0,
+       1},
       {"empty sample", 1, 0, 0, 0, 1, 0, false, 0, {-1, -1}, 0, 0, 0},
   };
   for (const Case& c : cases) {
