@@ -20,7 +20,7 @@ using namespace vurmat;
 using player::player_globals;
 
 constexpr uint16_t kDacPort = 0x378;  // the machine's port DAC, plugged in here
-constexpr uint16_t kSbBase = 0x220;  // the machine's SB
+constexpr uint16_t kSbBase = 0x220;   // the machine's SB
 
 // Four instruments (sine, square, saw, noise-like), looped; one pattern of chords.
 void BusySong() {

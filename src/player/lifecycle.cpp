@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint8_t kTimerVector = 0x08;  // IRQ 0
 constexpr uint16_t kDspWriteOffset = 0x0C;
-constexpr uint8_t kDspBusy = 0x80;
 constexpr uint8_t kDspSpeakerOn = 0xD1;
 // The SB path plays direct-DAC bytes up to this rate; above it PlayerStart refuses.
 constexpr uint16_t kSbMaxRateHz = 44000;
@@ -98,8 +97,7 @@ uint16_t PlayerStart(uint16_t rate_hz) {
     BuildStepTable();
   }
   if (g.device == kDeviceSoundBlaster) {
-    while (runtime::PortIn8(g.dspWritePort) & kDspBusy) {
-    }
+    SbWaitWriteReady(g.dspWritePort);
     runtime::PortOut8(g.dspWritePort, kDspSpeakerOn);
   }
   // The first engine tick carries these to row 0 of order position 0, in the first interrupt.

@@ -27,11 +27,6 @@ constexpr uint16_t kDspResetRetries = 100;  // after the first pulse: 101 pulses
 // four-channel sum stays inside 16 bits.
 constexpr uint16_t kFullVolume = 64;
 
-void WaitDspReady(uint16_t port) {
-  while (runtime::PortIn8(port) & kDspBusy) {
-  }
-}
-
 // Returns the byte the channel plays now; a position outside its sample's data (no data, a
 // sample offset past the end, a loop end beyond the bytes read) plays silence.
 inline int Fetch(const ChannelState& ch) {
@@ -56,8 +51,11 @@ inline int MixChannel(uint16_t c) {
 inline uint8_t NextSample() {
   if (--player_globals.tickCountdown == 0) [[unlikely]]
     MixTick();
-  // Each product lies in -8192..8128, so the sum of four fits 16 bits.
-  const int sum = MixChannel(0) + MixChannel(1) + MixChannel(2) + MixChannel(3);
+  // Channel 0, then 1, 2 and 3; each product lies in -8192..8128, so the sum fits 16 bits.
+  int sum = MixChannel(0);
+  sum += MixChannel(1);
+  sum += MixChannel(2);
+  sum += MixChannel(3);
   return static_cast<uint8_t>((sum >> 8) + 128);
 }
 
@@ -71,12 +69,17 @@ void MixerIsrPortDac() {
 
 void MixerIsrSb() {
   const uint16_t port = player_globals.dspWritePort;
-  WaitDspReady(port);
+  SbWaitWriteReady(port);
   runtime::PortOut8(port, kDspDirectOutput);
   const uint8_t out = NextSample();
-  WaitDspReady(port);
+  SbWaitWriteReady(port);
   runtime::PortOut8(port, out);
   runtime::PortOut8(kPicCommandPort, kEndOfInterrupt);
+}
+
+void SbWaitWriteReady(uint16_t write_port) {
+  while (runtime::PortIn8(write_port) & kDspBusy) {
+  }
 }
 
 void SampleEnd(uint16_t channel) {

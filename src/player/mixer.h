@@ -12,6 +12,8 @@ void MixerIsrPortDac();
 void MixerIsrSb();
 // A channel's position reached its endOffset: back to loopStart, or the channel stops.
 void SampleEnd(uint16_t channel);
+// Waits, without a time limit, until the DSP write port (base + 0x0C) reads bit 7 = 0.
+void SbWaitWriteReady(uint16_t write_port);
 // Returns 1 when the DSP at base answers its reset with 0xAA (up to 101 pulses), else 0.
 uint16_t SbResetDsp(uint16_t base);
 
