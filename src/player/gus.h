@@ -7,24 +7,33 @@
 
 namespace vurmat::player {
 
+// Writes an 8-bit GF1 register (register select, then the data-high port).
 void GusWriteByte(uint8_t reg, uint8_t value);
+// Writes a 16-bit GF1 register (register select, then one 16-bit write to data low).
 void GusWriteWord(uint8_t reg, uint16_t value);
+// Chooses the voice (0..31) that registers 0x00..0x0D act on.
 void GusSelectVoice(uint16_t voice);
+// Writes one byte of card memory at a 20-bit address (bits 19..16 through register 0x44).
 void GusPoke(uint32_t address, uint8_t value);
+// Returns the card-memory byte at a 20-bit address; 0xFF where no card answers.
 uint8_t GusPeek(uint32_t address);
-// Copies count bytes of source (count <= source.size()) to card memory from address on,
-// with interrupts off; the interrupt flag is put back as found.
+// Copies count bytes of source to card memory from address on (never past the end of
+// source), with interrupts off; the interrupt flag is put back as found.
 void GusUpload(std::span<const uint8_t> source, uint32_t address, uint16_t count);
 // Writes a 20-bit card address into the register pair reg, reg + 1 (0x02, 0x04 or 0x0A).
 void GusSetAddress(uint8_t reg, uint32_t address);
-// Sets the selected voice's frequency control for an Amiga period; 0 writes nothing.
+// Sets the selected voice's frequency control for an Amiga period at gusRate; a period of 0
+// (or gusRate still 0) writes nothing.
 void GusSetPeriod(uint16_t period);
 // Sets the selected voice's current volume from 0..64 on the player's curve.
 void GusSetVolume(uint16_t volume);
-// Returns the value GusSetVolume writes for volume.
+// Returns the value GusSetVolume writes for volume (0xAA00 above 64).
 uint16_t GusVolumeValue(uint16_t volume);
+// Holds the GF1 in reset for at least 15 ms, runs it again and stops all 32 voices and
+// their ramps. Leaves PIT channel 0 at about 25.8 Hz (GusDelay): the caller sets it again.
 void GusReset();
-// Returns 1 when a card answers at base (its memory holds a written byte), else 0.
+// Returns 1 when a card answers at base (its memory holds a written byte), else 0. Sets
+// gusPort, resets the card, puts back the 18.2065 Hz timer and stops every voice.
 uint16_t GusDetect(uint16_t base);
 
 }  // namespace vurmat::player

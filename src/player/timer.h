@@ -5,7 +5,8 @@
 
 namespace vurmat::player {
 
-// Sets IRQ 0 to rate_hz: divisor 1193182 div rate (low 16 bits) to port 0x40, then a latch.
+// Sets IRQ 0 to rate_hz: divisor 1193182 div rate to port 0x40, then a latch. Below 19 Hz
+// (0 included), where the divisor does not fit 16 bits, the slowest count 0 (18.2065 Hz).
 void SetTimerRate(uint16_t rate_hz);
 // Puts back the PC's standard 18.2065 Hz (divisor 0).
 void RestoreTimerRate();
