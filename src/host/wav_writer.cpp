@@ -19,7 +19,9 @@ constexpr int64_t kMaxDataBytes = 0xFFFF'FFFFll - (kHeaderBytes - 8);
 
 std::vector<uint8_t> Header(int rate_hz, int channels, uint32_t data_bytes) {
   std::vector<uint8_t> h;
-  const auto tag = [&h](const char* four) { h.insert(h.end(), four, four + 4); };
+  const auto tag = [&h](const char* four) {
+    for (int i = 0; i < 4; ++i) h.push_back(static_cast<uint8_t>(four[i]));
+  };
   const uint16_t block_align = static_cast<uint16_t>(channels * kBitsPerSample / 8);
   tag("RIFF");
   base::AppendLe32(h, data_bytes + (kHeaderBytes - 8));

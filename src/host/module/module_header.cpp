@@ -66,7 +66,9 @@ std::optional<ModuleHeader> ParseModuleHeader(const std::vector<uint8_t>& bytes,
 std::string FormatModuleHeader(const ModuleHeader& h) {
   std::string out;
   char line[160];
-  out += "title: " + Printable(h.title) + "\n";
+  out += "title: ";
+  out += Printable(h.title);
+  out += '\n';
   std::snprintf(line, sizeof line, "instruments: %zu%s%s\n", h.instruments.size(),
                 h.signature.empty() ? "" : ", signature ",
                 h.signature.empty() ? "" : Printable(h.signature).c_str());
@@ -81,8 +83,10 @@ std::string FormatModuleHeader(const ModuleHeader& h) {
   }
   std::snprintf(line, sizeof line, "song length: %u\norders:", h.song_length);
   out += line;
-  for (size_t p = 0; p < h.song_length && p < h.orders.size(); ++p)
-    out += " " + std::to_string(h.orders[p]);
+  for (size_t p = 0; p < h.song_length && p < h.orders.size(); ++p) {
+    out += ' ';
+    out += std::to_string(h.orders[p]);
+  }
   std::snprintf(line, sizeof line, "\npatterns: %d\n", h.patterns);
   out += line;
   return out;
