@@ -122,6 +122,7 @@ class Session::PlayHooks final : public PlayObserver {
   void Starting(pc::Machine& machine) override {
     machine.FlushAudio();
     session_.recording_ = true;
+    session_.play_status_.started = true;
     session_.play_status_.playing = true;
     session_.play_status_.start_ns = machine.now_ns();
   }
@@ -129,6 +130,7 @@ class Session::PlayHooks final : public PlayObserver {
     machine.FlushAudio();
     session_.recording_ = false;
     session_.play_status_.playing = false;
+    session_.play_status_.stop_ns = machine.now_ns();
   }
 
  private:

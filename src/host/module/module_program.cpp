@@ -68,8 +68,8 @@ std::string MinutesSeconds(int64_t ns) {
 
 std::string FormatPlayStatus(const PlayStatus& status, int64_t now_ns) {
   const auto& g = player::player_globals;
-  const int64_t elapsed_ns =
-      status.playing ? std::min(now_ns - status.start_ns, status.duration_ns) : 0;
+  const int64_t end_ns = status.playing ? now_ns : status.stop_ns;
+  const int64_t elapsed_ns = status.started ? std::min(end_ns - status.start_ns, status.duration_ns) : 0;
   // Before the first tick the order position is still the one before 0.
   const int order = g.orderPos == 0xFFFF ? 0 : g.orderPos;
   char text[128];

@@ -25,8 +25,10 @@ struct ModulePlay {
 
 // Where a --play run stands, for the front-ends' status displays.
 struct PlayStatus {
+  bool started = false;  // PlayerStart has run
   bool playing = false;  // between PlayerStart and PlayerStop
   int64_t start_ns = 0;  // virtual time of PlayerStart
+  int64_t stop_ns = 0;   // virtual time of PlayerStop, once stopped
   int64_t duration_ns = 0;
 };
 

@@ -48,12 +48,8 @@ class PlayTerminalLink final : public pc::HostLink {
 
   void WaitingForKey(pc::Machine& machine) override { machine.Delay(pc::Machine::kPacingQuantumNs); }
 
-  // Leaves the last status on its own line.
-  void Finish(pc::Machine& machine) {
-    ShowStatus(machine, "");
-    std::fputs("\r\n", stdout);
-    std::fflush(stdout);
-  }
+  // Leaves the last status on its line (the terminal's restoring ends it).
+  void Finish(pc::Machine& machine) { ShowStatus(machine, ""); }
 
  private:
   std::vector<pc::Key> ReadKeys(int timeout_ms = 0) {
@@ -70,7 +66,7 @@ class PlayTerminalLink final : public pc::HostLink {
   }
 
   void ShowStatus(pc::Machine& machine, const char* note) {
-    if (!session_.play_status().playing) return;
+    if (!session_.play_status().started) return;
     const std::string line =
         "\r" + FormatPlayStatus(session_.play_status(), machine.now_ns()) + note + "\x1b[K";
     std::fputs(line.c_str(), stdout);
