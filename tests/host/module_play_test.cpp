@@ -44,7 +44,10 @@ Wav ReadWav(const std::filesystem::path& path) {
 // Two patterns of a looped square wave, a note every four rows: 15.36 s until it repeats.
 testing::TestModule Song() {
   testing::TestModule m;
-  m.samples = {{.data = testing::SquareWave(512, 32, 90), .loop_length_word = 256}};
+  testing::ModuleSample square;
+  square.data = testing::SquareWave(512, 32, 90);
+  square.loop_length_word = 256;
+  m.samples = {square};
   m.orders = {0, 1};
   for (int p = 0; p < 2; ++p)
     for (int row = 0; row < 64; row += 4)
@@ -68,7 +71,7 @@ TEST_F(ModulePlay, AsManySecondsAsAskedOnEachCardAndNotSilent) {
               0)
         << device;
     const Wav w = ReadWav(wav);
-    EXPECT_NEAR(w.frames, 2.5 * 44100, 1) << device;
+    EXPECT_NEAR(static_cast<double>(w.frames), 2.5 * 44100, 1) << device;
     EXPECT_GT(w.rms, 0.01) << device;
   }
 }
@@ -76,7 +79,7 @@ TEST_F(ModulePlay, AsManySecondsAsAskedOnEachCardAndNotSilent) {
 TEST_F(ModulePlay, UntilTheSongRepeatsOrAKeyStopsIt) {
   const auto whole = Out("whole.wav");
   ASSERT_EQ(RunVurmat("--headless --play " + Module() + " --wav " + whole.string()), 0);
-  EXPECT_NEAR(ReadWav(whole).frames, 15.36 * 44100, 1);
+  EXPECT_NEAR(static_cast<double>(ReadWav(whole).frames), 15.36 * 44100, 1);
   // q at 1 s: the player stops at its next look at the keyboard, 10 ms at most later.
   const auto stopped = Out("stopped.wav");
   ASSERT_EQ(RunVurmat("--headless --play " + Module() + " --keys '<at 1s>q' --wav " + stopped.string()), 0);

@@ -88,7 +88,11 @@ Counted CountByTheRules(const TestModule& m) {
 
 TestModule WithOneSample() {
   TestModule m;
-  m.samples = {{.data = testing::SquareWave(256, 16, 60), .loop_length_word = 128, .name = "square"}};
+  testing::ModuleSample square;
+  square.data = testing::SquareWave(256, 16, 60);
+  square.loop_length_word = 128;
+  square.name = "square";
+  m.samples = {square};
   return m;
 }
 
