@@ -58,6 +58,7 @@ void Machine::WireDevices() {
       [this](uint16_t, uint8_t v) { vga_.dac().WriteData(v); });
   ports_.Claim(
       0x3DA, 1, [this](uint16_t) { return vga_.InputStatus(now_ns_); }, nullptr);
+  if (settings_.cards.gus_port) WireGf1(*settings_.cards.gus_port);
 
   // The BIOS's own timer handler counts the time of day and ends the interrupt.
   interrupts_.RegisterHandlerAt(kBiosTimerHandler, [this] {
@@ -69,6 +70,23 @@ void Machine::WireDevices() {
   interrupts_.SetVector(0x16, kBiosKeyboardEntry);
   interrupts_.SetVector(0x1A, kBiosClockEntry);
   interrupts_.SetVector(0x21, kDosEntry);
+}
+
+void Machine::WireGf1(uint16_t base) {
+  gf1_ = std::make_unique<Gf1>(settings_.cards.gus_memory_kb);
+  for (const uint16_t offset : Gf1::kPorts) {
+    Gf1* card = gf1_.get();
+    PortBus::ReadFn read;
+    if (offset != Gf1::kMixControlPort)  // write only: reads see the open bus
+      read = [this, card, offset](uint16_t) { return card->Read8(offset, now_ns_); };
+    ports_.Claim(static_cast<uint16_t>(base + offset), 1, read,
+                 [this, card, offset](uint16_t, uint8_t v) { card->Write8(offset, v, now_ns_); });
+  }
+  ports_.Claim16(
+      static_cast<uint16_t>(base + Gf1::kDataLowPort),
+      [this](uint16_t) { return gf1_->ReadData16(now_ns_); },
+      [this](uint16_t, uint16_t v) { gf1_->WriteData16(v, now_ns_); });
+  audio_tap_.AddSource(gf1_.get());
 }
 
 void Machine::RearmPit() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "pc/calendar.h"
 #include "pc/dos_clock.h"
 #include "pc/dos_files.h"
+#include "pc/gf1/gf1.h"
 #include "pc/interrupts.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
@@ -125,9 +127,12 @@ class Machine {
   FrameTap& frame_tap() { return frame_tap_; }
   AudioTap& audio_tap() { return audio_tap_; }
   Scheduler& scheduler() { return scheduler_; }
+  // The GF1 card, or nullptr when the machine has none.
+  Gf1* gf1() { return gf1_.get(); }
 
  private:
   void WireDevices();
+  void WireGf1(uint16_t base);
   void RearmPit();
   void ArmRetrace(int64_t frame);
   void ArmAudioFlush(int64_t at_ns);
@@ -161,6 +166,7 @@ class Machine {
   DosFiles files_;
   FrameTap frame_tap_;
   AudioTap audio_tap_;
+  std::unique_ptr<Gf1> gf1_;
   FrameSnapshot snapshot_;
 
   std::multimap<int64_t, Key> scheduled_keys_;

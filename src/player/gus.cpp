@@ -43,6 +43,10 @@ constexpr uint32_t kAmigaClockHz = 3'546'836;
 
 // The byte written to card address 0 and read back by GusDetect.
 constexpr uint8_t kProbeByte = 0x42;
+// Card memory comes in banks of 256 KB, up to four.
+constexpr uint32_t kBankBytes = 0x40000;
+constexpr uint32_t kBanks = kGusAddressLimit / kBankBytes;
+constexpr uint8_t kBankProbeByte = 0x55;
 
 uint16_t Port(uint16_t offset) {
   return static_cast<uint16_t>(player_globals.gusPort + offset);
@@ -147,6 +151,22 @@ void GusReset() {
     GusWriteByte(kVoiceControl, kStopped);
     GusWriteByte(kVolumeControl, kStopped);
   }
+}
+
+uint32_t GusMemoryBytes() {
+  // A missing bank drops the byte (or mirrors a lower bank, whose first byte then changes).
+  uint32_t banks = 1;
+  GusPoke(0, 0);
+  for (uint32_t bank = 1; bank < kBanks; ++bank) {
+    GusPoke(bank * kBankBytes, kBankProbeByte);
+    bool answers = GusPeek(bank * kBankBytes) == kBankProbeByte;
+    for (uint32_t below = 0; below < bank; ++below)
+      answers = answers && GusPeek(below * kBankBytes) == 0;
+    GusPoke(bank * kBankBytes, 0);
+    if (!answers) break;
+    banks = bank + 1;
+  }
+  return banks * kBankBytes;
 }
 
 uint16_t GusDetect(uint16_t base) {

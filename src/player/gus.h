@@ -7,6 +7,9 @@
 
 namespace vurmat::player {
 
+// Card addresses have 20 bits: at most 1 MB of card memory.
+inline constexpr uint32_t kGusAddressLimit = 0x100000;
+
 // Writes an 8-bit GF1 register (register select, then the data-high port).
 void GusWriteByte(uint8_t reg, uint8_t value);
 // Writes a 16-bit GF1 register (register select, then one 16-bit write to data low).
@@ -32,6 +35,10 @@ uint16_t GusVolumeValue(uint16_t volume);
 // Holds the GF1 in reset for at least 15 ms, runs it again and stops all 32 voices and
 // their ramps. Leaves PIT channel 0 at about 25.8 Hz (GusDelay): the caller sets it again.
 void GusReset();
+// Returns the card's memory in bytes, 256 KB to 1 MB: the 256 KB banks from address 0 on
+// whose first byte holds a written value while the banks below keep theirs. Leaves the banks'
+// first bytes 0. Expects a card found by GusDetect.
+uint32_t GusMemoryBytes();
 // Returns 1 when a card answers at base (its memory holds a written byte), else 0. Sets
 // gusPort, resets the card, puts back the 18.2065 Hz timer and stops every voice.
 uint16_t GusDetect(uint16_t base);

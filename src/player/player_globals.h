@@ -32,14 +32,15 @@ struct PatternCell {
   uint8_t note = 0;        // 0 none, 1..36 = column of periodTable + 1
   uint8_t effect = 0;      // 0..15
   uint8_t param = 0;
+  bool operator==(const PatternCell&) const = default;
 };
 static_assert(sizeof(PatternCell) == 4);
 
 struct SampleInfo {
-  uint16_t length = 0;      // bytes in the file; on the mixing devices the playable end
+  uint16_t length = 0;      // bytes kept (<= 65528); on the mixing devices the playable end
   uint16_t loopStart = 0;
   uint16_t loopLength = 0;
-  uint8_t finetune = 0;     // the stored byte (row of periodTable)
+  uint8_t finetune = 0;     // the stored byte's 4-bit field: row 0..15 of periodTable
   uint8_t defaultVolume = 0;
   uint8_t hasLoop = 0;
   runtime::Block data;      // mixing devices: the signed 8-bit sample bytes; empty: none

@@ -1,0 +1,73 @@
+// Writes the module loader fuzzer's seed corpus: small modules of every layout the loader
+// tells apart. Run by hand after a change, then commit the files:
+//   build/release/tests/support/write_module_seeds fuzz/corpus/module
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_module.h"
+
+namespace {
+
+using vurmat::testing::ModuleBytes;
+using vurmat::testing::NotePeriod;
+using vurmat::testing::TestModule;
+
+std::vector<std::pair<std::string, TestModule>> Seeds() {
+  std::vector<std::pair<std::string, TestModule>> seeds;
+
+  TestModule plain;
+  plain.samples = {
+      {.data = vurmat::testing::SquareWave(32, 8, 90), .loop_length_word = 16},
+      {.data = vurmat::testing::SineWave(40, 20, 100), .finetune = 0x0F, .volume = 80}};
+  plain.Cell(0, 0, 0) = {1, NotePeriod(13), 0xC, 0x40};
+  plain.Cell(0, 1, 1) = {2, NotePeriod(20), 0x0, 0x37};
+  plain.Cell(0, 2, 2) = {0x12, 900, 0xE, 0x92};
+  plain.Cell(0, 3, 3) = {0, 112, 0xB, 0x01};
+  seeds.emplace_back("mk-two-samples.mod", plain);
+
+  TestModule orders = plain;
+  orders.orders = {1, 0, 2};
+  orders.song_length = 2;
+  orders.Cell(2, 63, 0) = {1, NotePeriod(36), 0xD, 0x10};
+  seeds.emplace_back("orders-beyond-length.mod", orders);
+
+  TestModule channels = plain;
+  channels.signature = "8CHN";
+  seeds.emplace_back("8chn.mod", channels);
+
+  TestModule old = plain;
+  old.old_layout = true;
+  old.samples[0].loop_start_word = 4;
+  old.samples[0].loop_length_word = 3;
+  seeds.emplace_back("15-instruments.mod", old);
+
+  TestModule empty;
+  empty.samples = {{}, {.data = {1, -1}, .loop_start_word = 2, .loop_length_word = 8}, {}};
+  empty.Cell(0, 0, 0) = {3, NotePeriod(1), 0x9, 0xFF};
+  seeds.emplace_back("empty-and-loop-beyond.mod", empty);
+
+  TestModule lying;  // a length word far beyond the data: the file ends early
+  lying.samples = {{.data = vurmat::testing::CountingBytes(16), .length_word = 0x9000}};
+  seeds.emplace_back("length-beyond-file.mod", lying);
+
+  TestModule no_song = plain;
+  no_song.song_length = 0;
+  seeds.emplace_back("song-length-0.mod", no_song);
+  return seeds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  std::filesystem::create_directories(folder);
+  for (const auto& [name, module] : Seeds())
+    vurmat::testing::WriteFile(folder, name, ModuleBytes(module));
+  return 0;
+}
