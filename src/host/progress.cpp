@@ -16,7 +16,9 @@ constexpr int kBarCells = 30;
 constexpr int64_t kCallsPerClockRead = 64;
 }  // namespace
 
-bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool StandardErrorIsTerminal() {
+  return isatty(STDERR_FILENO) == 1;
+}
 
 std::string FormatProgress(int64_t done_ns, int64_t total_ns, double wall_s) {
   const double done_s = static_cast<double>(done_ns) / 1e9;
@@ -38,7 +40,10 @@ std::string FormatProgress(int64_t done_ns, int64_t total_ns, double wall_s) {
 }
 
 Progress::Progress(int64_t total_ns, bool enabled)
-    : total_ns_(total_ns), enabled_(enabled), start_(Clock::now()), next_draw_(start_ + kQuietFor) {}
+    : total_ns_(total_ns),
+      enabled_(enabled),
+      start_(Clock::now()),
+      next_draw_(start_ + kQuietFor) {}
 
 void Progress::Update(int64_t done_ns) {
   if (!enabled_ || ++calls_ % kCallsPerClockRead != 0) return;

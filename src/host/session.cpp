@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "base/cp437.h"
-#include "host/key_script.h"
 #include "base/exact_time.h"
+#include "host/key_script.h"
 #include "intro/main_line.h"
 #include "player/player_globals.h"
 #include "runtime/event_log.h"
@@ -158,7 +158,8 @@ int Session::RunPlay() {
   if (options_.play_seconds) {
     play.duration_ns = static_cast<int64_t>(*options_.play_seconds * 1e9 + 0.5);
   } else {
-    const auto summary = MeasureModule(module_->folder(), module_->dos_name(), options_.heap_bytes, &error);
+    const auto summary =
+        MeasureModule(module_->folder(), module_->dos_name(), options_.heap_bytes, &error);
     if (!summary) {
       std::cerr << "vurmat: " << error << "; --seconds N plays it for N seconds\n";
       return 1;
@@ -167,8 +168,8 @@ int Session::RunPlay() {
   }
   play_status_.duration_ns = play.duration_ns;
   PlayHooks hooks(*this);
-  const int code = RunModulePlay(*machine_, runtime::RuntimeSettings{options_.heap_bytes}, play,
-                                 hooks, &error);
+  const int code =
+      RunModulePlay(*machine_, runtime::RuntimeSettings{options_.heap_bytes}, play, hooks, &error);
   if (!error.empty()) std::cerr << "vurmat: " << error << '\n';
   if (code > 1) std::cerr << FinalTextScreen(*machine_);  // the run-time error's line
   return code;

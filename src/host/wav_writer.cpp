@@ -83,9 +83,9 @@ bool WavWriter::Finish() {
   if (error_.empty()) {
     const int64_t frame_bytes = channels_ * kBitsPerSample / 8;
     const int64_t sized = std::min(data_bytes_, kMaxDataBytes / frame_bytes * frame_bytes);
-    const std::vector<uint8_t> h =
-        Header(sample_rate_hz_, channels_, static_cast<uint32_t>(sized));
-    if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), file_) != h.size())
+    const std::vector<uint8_t> h = Header(sample_rate_hz_, channels_, static_cast<uint32_t>(sized));
+    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+        std::fwrite(h.data(), 1, h.size(), file_) != h.size())
       Fail(std::strerror(errno));
   }
   if (std::fclose(file_) != 0) Fail(std::strerror(errno));

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <string>
 
 #include <fstream>
 #include <iterator>
@@ -104,7 +104,8 @@ TEST(HeadlessSession, WavOfTheWholeShowIsAsLongAsTheShow) {
   link.keys = &session.typed_keys();
   ASSERT_EQ(session.Run(link), 0);
   std::ifstream in(wav, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
   ASSERT_GE(bytes.size(), 44u);
   const uint32_t data_bytes = base::ReadLe32(bytes, 40);
   EXPECT_EQ(data_bytes, bytes.size() - 44);
@@ -120,7 +121,8 @@ TEST(HeadlessExecutable, ModulePlayerErrors) {
   EXPECT_EQ(RunExecutable("--info " + none).exit_code, 1);
   // The card is asked before the file is read: any existing file shows it.
   const std::string file = std::string(VURMAT_DATA_DIR) + "/tausta.pcx";
-  EXPECT_EQ(RunExecutable("--headless --play " + file + " --device sb --no-sb --seconds 1").exit_code, 1);
+  EXPECT_EQ(
+      RunExecutable("--headless --play " + file + " --device sb --no-sb --seconds 1").exit_code, 1);
   EXPECT_EQ(RunExecutable("--headless --play " + file + " --no-gus --seconds 1").exit_code, 1);
   EXPECT_EQ(RunExecutable("--headless --play " + file + " --device dac").exit_code, 2);
 }

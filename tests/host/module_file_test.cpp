@@ -12,8 +12,8 @@ namespace {
 class ModuleFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vurmat-module-file-" + std::to_string(getpid()));
+    folder_ =
+        std::filesystem::temp_directory_path() / ("vurmat-module-file-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder_);
     for (const char* name : {"plain.mod", "Twice.mod", "twice.MOD", "back\\slash.mod",
                              "drive:colon.mod", "A very long module name, with spaces.mod"})

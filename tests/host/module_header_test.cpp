@@ -66,8 +66,9 @@ TEST(ModuleHeader, TextNamesEveryFieldAndKeepsControlBytesOut) {
   const std::string text = FormatModuleHeader(*ParseModuleHeader(Header(31), 31));
   EXPECT_EQ(text.find("title: test song\n"), 0u) << text;
   EXPECT_NE(text.find("instruments: 31, signature M.K.\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(" 1 bass.                  length  2000 loop   200+800   finetune -1 volume 70\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(" 1 bass.                  length  2000 loop   200+800   finetune -1 volume 70\n"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("song length: 3\norders: 0 5 2\npatterns: 10\n"), std::string::npos) << text;
   EXPECT_EQ(text.find('\x01'), std::string::npos);

@@ -28,7 +28,8 @@ struct Wav {
 
 Wav ReadWav(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
   Wav w;
   if (b.size() < 44 || base::ReadLe32(b, 40) != b.size() - 44) return w;
   w.frames = static_cast<int64_t>(b.size() - 44) / 4;
@@ -51,7 +52,8 @@ testing::TestModule Song() {
   m.orders = {0, 1};
   for (int p = 0; p < 2; ++p)
     for (int row = 0; row < 64; row += 4)
-      m.Cell(static_cast<size_t>(p), row, row / 4 % 4) = {1, testing::NotePeriod(1 + (row / 4 + p * 5) % 36), 0, 0};
+      m.Cell(static_cast<size_t>(p), row, row / 4 % 4) = {
+          1, testing::NotePeriod(1 + (row / 4 + p * 5) % 36), 0, 0};
   return m;
 }
 
@@ -82,7 +84,9 @@ TEST_F(ModulePlay, UntilTheSongRepeatsOrAKeyStopsIt) {
   EXPECT_NEAR(static_cast<double>(ReadWav(whole).frames), 15.36 * 44100, 1);
   // q at 1 s: the player stops at its next look at the keyboard, 10 ms at most later.
   const auto stopped = Out("stopped.wav");
-  ASSERT_EQ(RunVurmat("--headless --play " + Module() + " --keys '<at 1s>q' --wav " + stopped.string()), 0);
+  ASSERT_EQ(
+      RunVurmat("--headless --play " + Module() + " --keys '<at 1s>q' --wav " + stopped.string()),
+      0);
   const int64_t frames = ReadWav(stopped).frames;
   EXPECT_GE(frames, 44100 - 0.06 * 44100);  // PlayerStart began a little after power-on
   EXPECT_LE(frames, 44100 + 0.011 * 44100);

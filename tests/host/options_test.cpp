@@ -40,11 +40,14 @@ TEST(Options, ModulePlayerAndWav) {
   };
   for (const Case& c : {Case{{"--play", "a.mod"}, PlayDevice::kGus, std::nullopt},
                         Case{{"--play", "a.mod", "--device", "sb", "--seconds", "2.5"},
-                             PlayDevice::kSoundBlaster, 2.5},
+                             PlayDevice::kSoundBlaster,
+                             2.5},
                         Case{{"--device", "dac", "--play", "a.mod", "--dac-port", "378"},
-                             PlayDevice::kPortDac, std::nullopt},
+                             PlayDevice::kPortDac,
+                             std::nullopt},
                         Case{{"--play", "a.mod", "--device", "gus", "--seconds", "86400"},
-                             PlayDevice::kGus, 86400}}) {
+                             PlayDevice::kGus,
+                             86400}}) {
     const ParseResult r = ParseOptions(c.args);
     ASSERT_EQ(r.error, "") << c.args[1];
     EXPECT_EQ(r.options.play_path, "a.mod");
@@ -61,18 +64,30 @@ TEST(Options, ModulePlayerAndWav) {
 
 TEST(Options, ErrorsForUnknownOrBadOptions) {
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--bogus"}, {"--keys"}, {"--keys", "<Nope>"}, {"--scale", "0"},
-                                             {"--heap", "lots"}, {"--clock", "1970-01-01 00:00:00"},
-                                             {"--snapshot-at", "x"}, {"extra"}, {"--gus-port", "xyz"},
-                                             {"--sb-port", "12345"}, {"--gus-memory", "300"},
-                                             {"--gus-memory", "2048"}, {"--dac-port"}, {"--wav"},
-                                             {"--play"}, {"--info"}, {"--play", "a", "--device", "awe"},
+       std::vector<std::vector<std::string>>{{"--bogus"},
+                                             {"--keys"},
+                                             {"--keys", "<Nope>"},
+                                             {"--scale", "0"},
+                                             {"--heap", "lots"},
+                                             {"--clock", "1970-01-01 00:00:00"},
+                                             {"--snapshot-at", "x"},
+                                             {"extra"},
+                                             {"--gus-port", "xyz"},
+                                             {"--sb-port", "12345"},
+                                             {"--gus-memory", "300"},
+                                             {"--gus-memory", "2048"},
+                                             {"--dac-port"},
+                                             {"--wav"},
+                                             {"--play"},
+                                             {"--info"},
+                                             {"--play", "a", "--device", "awe"},
                                              {"--play", "a", "--seconds", "0"},
                                              {"--play", "a", "--seconds", "-1"},
                                              {"--play", "a", "--seconds", "1e9"},
                                              {"--play", "a", "--seconds", "2s"},
                                              {"--play", "a", "--device", "dac"},
-                                             {"--device", "sb"}, {"--seconds", "5"},
+                                             {"--device", "sb"},
+                                             {"--seconds", "5"},
                                              {"--play", "a", "--info", "b"}})
     EXPECT_NE(ParseOptions(args).error, "") << args[0];
 }

@@ -40,8 +40,8 @@ Counted CountByTheRules(const TestModule& m) {
     int pending_row = row, pending_order = order;
     for (int ch = 0; ch < 4; ++ch) {
       const size_t p = order_pattern(order);
-      const ModuleCell cell = p < m.patterns.size() ? m.patterns[p][static_cast<size_t>(row * 4 + ch)]
-                                                    : ModuleCell{};
+      const ModuleCell cell =
+          p < m.patterns.size() ? m.patterns[p][static_cast<size_t>(row * 4 + ch)] : ModuleCell{};
       const int x = cell.param >> 4, y = cell.param & 15;
       switch (cell.effect) {
         case 0xB:
@@ -137,8 +137,8 @@ std::vector<Case> Cases() {
     m.Cell(0, 20, 2) = {0, 0, 0xE, 0x60};
     m.Cell(0, 22, 2) = {0, 0, 0xE, 0x61};
     m.Cell(0, 30, 1) = {0, 0, 0xE, 0xE2};  // a row of 18 ticks
-    m.Cell(1, 0, 3) = {0, 0, 0xE, 0x63};   // loop from row 0 (the last E60 was row 20... of ch 3: 0)
-    m.Cell(1, 63, 0) = {0, 0, 0xB, 1};     // the song repeats from order 1
+    m.Cell(1, 0, 3) = {0, 0, 0xE, 0x63};  // loop from row 0 (the last E60 was row 20... of ch 3: 0)
+    m.Cell(1, 63, 0) = {0, 0, 0xB, 1};    // the song repeats from order 1
     cases.push_back({"pattern loops and a delay", m});
   }
   {

@@ -68,7 +68,8 @@ TEST(WavWriter, AnEmptyRecordingIsAValidFile) {
 TEST(WavWriter, FailuresAreReportedOnce) {
   WavWriter missing_folder;
   EXPECT_FALSE(missing_folder.Open("/nonexistent-folder/x.wav", 44100, 2));
-  EXPECT_NE(missing_folder.error().find("cannot write /nonexistent-folder/x.wav"), std::string::npos);
+  EXPECT_NE(missing_folder.error().find("cannot write /nonexistent-folder/x.wav"),
+            std::string::npos);
   EXPECT_FALSE(missing_folder.Finish());
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   WavWriter full;

@@ -17,9 +17,7 @@ namespace {
 class HeadlessLink final : public pc::HostLink {
  public:
   explicit HeadlessLink(Session& session)
-      : typed_(session.typed_keys()),
-        session_(session),
-        progress_(0, StandardErrorIsTerminal()) {}
+      : typed_(session.typed_keys()), session_(session), progress_(0, StandardErrorIsTerminal()) {}
 
   void AtSafePoint(pc::Machine& machine) override {
     if (!session_.play_mode()) {

@@ -44,7 +44,8 @@ ModuleFile::ModuleFile(const std::filesystem::path& path) {
   folder_ = absolute.parent_path();
   dos_name_ = absolute.filename().string();
   if (DosCanOpenAsIs(folder_, dos_name_)) return;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / "vurmat-module-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path(ec) / "vurmat-module-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     error_ = "cannot make a folder for " + path.string();
     return;

@@ -31,7 +31,9 @@ std::string Printable(const std::string& cp437) {
   return base::Cp437ToUtf8(s);
 }
 
-int SignedFinetune(uint8_t stored) { return stored < 8 ? stored : stored < 16 ? stored - 16 : stored; }
+int SignedFinetune(uint8_t stored) {
+  return stored < 8 ? stored : stored < 16 ? stored - 16 : stored;
+}
 
 }  // namespace
 
@@ -75,9 +77,8 @@ std::string FormatModuleHeader(const ModuleHeader& h) {
   out += line;
   for (size_t k = 0; k < h.instruments.size(); ++k) {
     const InstrumentHeader& i = h.instruments[k];
-    std::snprintf(line, sizeof line,
-                  "%2zu %-22s length %5u loop %5u+%-5u finetune %+d volume %u\n", k + 1,
-                  Printable(i.name).c_str(), i.length_bytes, i.loop_start, i.loop_length,
+    std::snprintf(line, sizeof line, "%2zu %-22s length %5u loop %5u+%-5u finetune %+d volume %u\n",
+                  k + 1, Printable(i.name).c_str(), i.length_bytes, i.loop_start, i.loop_length,
                   SignedFinetune(i.finetune), i.volume);
     out += line;
   }

@@ -10,12 +10,12 @@
 namespace vurmat::host {
 
 struct InstrumentHeader {
-  std::string name;          // up to 22 bytes, cut at the first NUL
+  std::string name;           // up to 22 bytes, cut at the first NUL
   uint32_t length_bytes = 0;  // the length word doubled
-  uint32_t loop_start = 0;   // in bytes for 31 instruments, the stored word for 15
+  uint32_t loop_start = 0;    // in bytes for 31 instruments, the stored word for 15
   uint32_t loop_length = 0;
-  uint8_t finetune = 0;      // the stored byte; 0..7 up, 8..15 down (-8..-1)
-  uint8_t volume = 0;        // the stored byte
+  uint8_t finetune = 0;  // the stored byte; 0..7 up, 8..15 down (-8..-1)
+  uint8_t volume = 0;    // the stored byte
 };
 
 struct ModuleHeader {

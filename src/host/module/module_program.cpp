@@ -69,13 +69,14 @@ std::string MinutesSeconds(int64_t ns) {
 std::string FormatPlayStatus(const PlayStatus& status, int64_t now_ns) {
   const auto& g = player::player_globals;
   const int64_t end_ns = status.playing ? now_ns : status.stop_ns;
-  const int64_t elapsed_ns = status.started ? std::min(end_ns - status.start_ns, status.duration_ns) : 0;
+  const int64_t elapsed_ns =
+      status.started ? std::min(end_ns - status.start_ns, status.duration_ns) : 0;
   // Before the first tick the order position is still the one before 0.
   const int order = g.orderPos == 0xFFFF ? 0 : g.orderPos;
   char text[128];
   std::snprintf(text, sizeof text, "order %d/%d  pattern %d  row %2d  %s / %s", order,
-                g.song.songLength, g.curPattern, g.rowOffset / 16, MinutesSeconds(elapsed_ns).c_str(),
-                MinutesSeconds(status.duration_ns).c_str());
+                g.song.songLength, g.curPattern, g.rowOffset / 16,
+                MinutesSeconds(elapsed_ns).c_str(), MinutesSeconds(status.duration_ns).c_str());
   return text;
 }
 
@@ -96,8 +97,8 @@ int RunModulePlay(pc::Machine& machine, runtime::RuntimeSettings settings, const
   player::player_globals = player::PlayerGlobals{};
   try {
     if (intro::CurrentPlayer().PlayerInit(play.device_code, play.port) == 0) {
-      *error = std::string("no ") + DeviceName(play.device_code) + " answers at port " +
-               Hex(play.port);
+      *error =
+          std::string("no ") + DeviceName(play.device_code) + " answers at port " + Hex(play.port);
       return 1;
     }
     if (intro::CurrentPlayer().LoadModule(play.dos_name) == 0) {

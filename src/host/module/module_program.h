@@ -20,7 +20,7 @@ struct ModulePlay {
   uint16_t device_code = 2;  // the player's code: 0 port DAC, 1 SB, 2 GUS
   uint16_t port = 0x240;
   uint16_t rate_hz = 44'100;
-  int64_t duration_ns = 0;   // virtual time from PlayerStart to PlayerStop
+  int64_t duration_ns = 0;  // virtual time from PlayerStart to PlayerStop
 };
 
 // Where a --play run stands, for the front-ends' status displays.

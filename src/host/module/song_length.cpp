@@ -26,7 +26,8 @@ RowState StartedRow(uint16_t pending_row, uint16_t pending_order,
     order = static_cast<uint16_t>(order + 1);
     if (order == g.song.songLength || order >= player::kMaxOrders) order = 0;
   }
-  const uint16_t row = static_cast<uint16_t>(g.rowOffset / (player::kChannels * sizeof(player::PatternCell)));
+  const uint16_t row =
+      static_cast<uint16_t>(g.rowOffset / (player::kChannels * sizeof(player::PatternCell)));
   return {order, row, loops[0], loops[1], loops[2], loops[3]};
 }
 
@@ -41,7 +42,8 @@ SongLength CountSongLength(int64_t max_samples) {
     const uint16_t pending_order = g.orderPos;
     std::array<uint16_t, player::kChannels> loops{};
     for (int c = 0; c < player::kChannels; ++c)
-      loops[static_cast<size_t>(c)] = static_cast<uint16_t>(g.channels[static_cast<size_t>(c)].loopCount);
+      loops[static_cast<size_t>(c)] =
+          static_cast<uint16_t>(g.channels[static_cast<size_t>(c)].loopCount);
     player::MixTick();
     if (g.tick == 0) {
       if (!played.insert(StartedRow(pending_row, pending_order, loops)).second) return length;

@@ -46,7 +46,9 @@ class PlayTerminalLink final : public pc::HostLink {
     }
   }
 
-  void WaitingForKey(pc::Machine& machine) override { machine.Delay(pc::Machine::kPacingQuantumNs); }
+  void WaitingForKey(pc::Machine& machine) override {
+    machine.Delay(pc::Machine::kPacingQuantumNs);
+  }
 
   // Leaves the last status on its line (the terminal's restoring ends it).
   void Finish(pc::Machine& machine) { ShowStatus(machine, ""); }

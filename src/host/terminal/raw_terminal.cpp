@@ -44,6 +44,8 @@ RawTerminal::RawTerminal(bool clear_screen) {
   if (clear_screen) std::fputs("\x1b[2J", stdout);
 }
 
-RawTerminal::~RawTerminal() { RestoreTerminal(); }
+RawTerminal::~RawTerminal() {
+  RestoreTerminal();
+}
 
 }  // namespace vurmat::host

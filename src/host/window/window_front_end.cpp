@@ -160,7 +160,8 @@ int RunWindow(const Options& options) {
   presenter.reset();
   // Like DOS, leave on the terminal what the program left on its screen; a closed window
   // ended the run where it stood, so there is nothing to show.
-  if (!link.closed() && !session.play_mode()) std::cout << FinalTextScreen(session.machine()) << std::flush;
+  if (!link.closed() && !session.play_mode())
+    std::cout << FinalTextScreen(session.machine()) << std::flush;
   return code;
 }
 

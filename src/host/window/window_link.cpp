@@ -9,8 +9,7 @@
 namespace vurmat::host::window {
 
 WindowLink::WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
-                       std::filesystem::path screenshots, TypedKeys& typed,
-                       const PlayStatus* play)
+                       std::filesystem::path screenshots, TypedKeys& typed, const PlayStatus* play)
     : presenter_(presenter),
       audio_(audio),
       screenshots_(std::move(screenshots)),

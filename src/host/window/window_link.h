@@ -23,8 +23,7 @@ class WindowLink final : public pc::HostLink {
   // the --keys script's untimed keys, pressed one per wait for a key before the person types.
   // play, when not null, is a --play run's status: shown in the title, and Space pauses.
   WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
-             std::filesystem::path screenshots, TypedKeys& typed,
-             const PlayStatus* play = nullptr);
+             std::filesystem::path screenshots, TypedKeys& typed, const PlayStatus* play = nullptr);
 
   void AtSafePoint(pc::Machine& machine) override;
   void WaitingForKey(pc::Machine& machine) override;
