@@ -151,6 +151,7 @@ int Session::RunPlay() {
   const auto [device_code, port] = PlayDeviceAndPort(options_);
   ModulePlay play;
   play.dos_name = module_->dos_name();
+  play.shown_name = std::filesystem::path(options_.play_path).filename().string();
   play.device_code = device_code;
   play.port = port;
   play.rate_hz = device_code == player::kDeviceGus ? 44'100 : 22'050;
@@ -159,7 +160,7 @@ int Session::RunPlay() {
     play.duration_ns = static_cast<int64_t>(*options_.play_seconds * 1e9 + 0.5);
   } else {
     const auto summary =
-        MeasureModule(module_->folder(), module_->dos_name(), options_.heap_bytes, &error);
+        MeasureModule(module_->folder(), module_->dos_name(), options_.heap_bytes, &error, play.shown_name);
     if (!summary) {
       std::cerr << "vurmat: " << error << "; --seconds N plays it for N seconds\n";
       return 1;

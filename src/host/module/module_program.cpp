@@ -19,8 +19,9 @@ namespace {
 // Between key checks; short enough that q answers at once, long enough to cost nothing.
 constexpr int64_t kKeyCheckNs = 10'000'000;
 constexpr uint8_t kEsc = 0x1B;
-// The count gives up on a song that has not repeated within a day.
-constexpr int64_t kMaxCountedSamples = 86'400 * kSongLengthRateHz;
+// The count gives up on a song that has not repeated within four hours (its memory of the
+// rows played stays within some tens of megabytes).
+constexpr int64_t kMaxCountedSamples = 4 * 3'600 * kSongLengthRateHz;
 // The port DAC's code touches no port: the length is counted without any card.
 constexpr uint16_t kCountPort = 0;
 
@@ -38,7 +39,7 @@ std::string DosText(const std::string& s) {
 // What the machine's screen shows while the module plays.
 void WriteBanner(const ModulePlay& play) {
   runtime::ClearScreen();
-  runtime::WriteText(DosText("Playing " + play.dos_name));
+  runtime::WriteText(DosText("Playing " + play.shown_name));
   runtime::WriteLineEnd();
   runtime::WriteText(DosText(std::string("on the ") + DeviceName(play.device_code) + " at port " +
                              Hex(play.port) + "h, " + std::to_string(play.rate_hz) + " Hz"));
@@ -102,7 +103,7 @@ int RunModulePlay(pc::Machine& machine, runtime::RuntimeSettings settings, const
       return 1;
     }
     if (intro::CurrentPlayer().LoadModule(play.dos_name) == 0) {
-      *error = "the module " + play.dos_name + " does not load";
+      *error = "the module " + play.shown_name + " does not load";
       return 1;
     }
     WriteBanner(play);
@@ -125,7 +126,8 @@ int RunModulePlay(pc::Machine& machine, runtime::RuntimeSettings settings, const
 
 std::optional<ModuleSummary> MeasureModule(const std::filesystem::path& folder,
                                            const std::string& dos_name, uint32_t heap_bytes,
-                                           std::string* error) {
+                                           std::string* error, const std::string& shown_name) {
+  const std::string& name = shown_name.empty() ? dos_name : shown_name;
   pc::MachineSettings settings;
   settings.dos_directory = folder;
   settings.cards = pc::SoundCards{std::nullopt, 1024, std::nullopt, std::nullopt, false};
@@ -136,7 +138,7 @@ std::optional<ModuleSummary> MeasureModule(const std::filesystem::path& folder,
   try {
     intro::CurrentPlayer().PlayerInit(player::kDevicePortDac, kCountPort);
     if (intro::CurrentPlayer().LoadModule(dos_name) == 0) {
-      *error = "the module " + dos_name + " does not load";
+      *error = "the module " + name + " does not load";
       return std::nullopt;
     }
     // No interrupt may take a tick from the count: the player's handler stays unheard.
@@ -147,7 +149,7 @@ std::optional<ModuleSummary> MeasureModule(const std::filesystem::path& folder,
     intro::CurrentPlayer().PlayerStop();
     runtime::RestoreInterrupts(interrupts);
   } catch (const runtime::ProgramExit& exit) {
-    *error = "the module " + dos_name + " does not load: run-time error " +
+    *error = "the module " + name + " does not load: run-time error " +
              std::to_string(exit.code) + " (" + runtime::RunTimeErrorName(exit.code) + ")";
     return std::nullopt;
   }
@@ -158,7 +160,7 @@ std::optional<ModuleSummary> MeasureModule(const std::filesystem::path& folder,
                                    std::istreambuf_iterator<char>());
   const auto header = ParseModuleHeader(bytes, instrument_count);
   if (!header) {
-    *error = "the module " + dos_name + " is shorter than its header";
+    *error = "the module " + name + " is shorter than its header";
     return std::nullopt;
   }
   summary->header = *header;

@@ -17,6 +17,7 @@ namespace vurmat::host {
 
 struct ModulePlay {
   std::string dos_name;      // the module's name in the machine's current directory
+  std::string shown_name;    // the name for messages (the file's own)
   uint16_t device_code = 2;  // the player's code: 0 port DAC, 1 SB, 2 GUS
   uint16_t port = 0x240;
   uint16_t rate_hz = 44'100;
@@ -60,9 +61,10 @@ struct ModuleSummary {
 };
 
 // Loads the module dos_name of folder on a machine of its own, on the mixing path, and
-// counts its length; nullopt with a line in *error when it does not load.
+// counts its length; nullopt with a line in *error (naming shown_name, or dos_name when
+// empty) when it does not load.
 std::optional<ModuleSummary> MeasureModule(const std::filesystem::path& folder,
                                            const std::string& dos_name, uint32_t heap_bytes,
-                                           std::string* error);
+                                           std::string* error, const std::string& shown_name = "");
 
 }  // namespace vurmat::host
