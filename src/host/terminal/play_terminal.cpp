@@ -69,8 +69,10 @@ class PlayTerminalLink final : public pc::HostLink {
 
   void ShowStatus(pc::Machine& machine, const char* note) {
     if (!session_.play_status().started) return;
-    const std::string line =
-        "\r" + FormatPlayStatus(session_.play_status(), machine.now_ns()) + note + "\x1b[K";
+    std::string line = "\r";
+    line += FormatPlayStatus(session_.play_status(), machine.now_ns());
+    line += note;
+    line += "\x1b[K";
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
   }
