@@ -72,6 +72,8 @@ TEST(ModuleHeader, TextNamesEveryFieldAndKeepsControlBytesOut) {
       << text;
   EXPECT_NE(text.find("song length: 3\norders: 0 5 2\npatterns: 10\n"), std::string::npos) << text;
   EXPECT_EQ(text.find('\x01'), std::string::npos);
+  EXPECT_NE(text.find(" 2 abcdefghijklmnopqrstuv length     0"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" 3 "), std::string::npos) << text;  // unnamed and empty
 }
 
 }  // namespace

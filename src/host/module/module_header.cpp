@@ -77,6 +77,7 @@ std::string FormatModuleHeader(const ModuleHeader& h) {
   out += line;
   for (size_t k = 0; k < h.instruments.size(); ++k) {
     const InstrumentHeader& i = h.instruments[k];
+    if (i.name.empty() && i.length_bytes == 0) continue;  // an unused slot
     std::snprintf(line, sizeof line, "%2zu %-22s length %5u loop %5u+%-5u finetune %+d volume %u\n",
                   k + 1, Printable(i.name).c_str(), i.length_bytes, i.loop_start, i.loop_length,
                   SignedFinetune(i.finetune), i.volume);

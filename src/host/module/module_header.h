@@ -32,7 +32,8 @@ struct ModuleHeader {
 std::optional<ModuleHeader> ParseModuleHeader(const std::vector<uint8_t>& bytes,
                                               int instrument_count);
 
-// The --info text of header, one field a line, in UTF-8 (names read as code page 437).
+// The --info text of header, one field a line, in UTF-8 (names read as code page 437);
+// instruments without name and data are left out of the list, not the count.
 std::string FormatModuleHeader(const ModuleHeader& header);
 
 }  // namespace vurmat::host
