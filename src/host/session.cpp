@@ -159,8 +159,8 @@ int Session::RunPlay() {
   if (options_.play_seconds) {
     play.duration_ns = static_cast<int64_t>(*options_.play_seconds * 1e9 + 0.5);
   } else {
-    const auto summary =
-        MeasureModule(module_->folder(), module_->dos_name(), options_.heap_bytes, &error, play.shown_name);
+    const auto summary = MeasureModule(module_->folder(), module_->dos_name(), options_.heap_bytes,
+                                       &error, play.shown_name);
     if (!summary) {
       std::cerr << "vurmat: " << error << "; --seconds N plays it for N seconds\n";
       return 1;

@@ -14,9 +14,8 @@ int RunInfo(const Options& options) {
     return 1;
   }
   std::string error;
-  const auto summary =
-      MeasureModule(module.folder(), module.dos_name(), options.heap_bytes, &error,
-                    std::filesystem::path(options.info_path).filename().string());
+  const auto summary = MeasureModule(module.folder(), module.dos_name(), options.heap_bytes, &error,
+                                     std::filesystem::path(options.info_path).filename().string());
   if (!summary) {
     std::cerr << "vurmat: " << error << '\n';
     return 1;

@@ -149,8 +149,8 @@ std::optional<ModuleSummary> MeasureModule(const std::filesystem::path& folder,
     intro::CurrentPlayer().PlayerStop();
     runtime::RestoreInterrupts(interrupts);
   } catch (const runtime::ProgramExit& exit) {
-    *error = "the module " + name + " does not load: run-time error " +
-             std::to_string(exit.code) + " (" + runtime::RunTimeErrorName(exit.code) + ")";
+    *error = "the module " + name + " does not load: run-time error " + std::to_string(exit.code) +
+             " (" + runtime::RunTimeErrorName(exit.code) + ")";
     return std::nullopt;
   }
   const int instrument_count = player::player_globals.song.instrumentCount;
