@@ -44,7 +44,7 @@ void WriteBanner(const ModulePlay& play) {
   runtime::WriteText(DosText(std::string("on the ") + DeviceName(play.device_code) + " at port " +
                              Hex(play.port) + "h, " + std::to_string(play.rate_hz) + " Hz"));
   runtime::WriteLineEnd();
-  runtime::WriteText(runtime::ShortString::FromUtf8("q or Esc stops."));
+  runtime::WriteText(runtime::ShortString::FromUtf8("Space pauses, q or Esc stops."));
   runtime::WriteLineEnd();
 }
 
