@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <set>
 #include <tuple>
 
@@ -196,6 +197,37 @@ TEST(SongLength, AModuleThatDoesNotLoad) {
   testing::WriteFile(folder.path(), "short.mod", std::vector<uint8_t>(600, 0));
   EXPECT_FALSE(MeasureModule(folder.path(), "short.mod", 600'000, &truncated));
   EXPECT_NE(truncated.find("run-time error"), std::string::npos) << truncated;
+}
+
+}  // namespace
+}  // namespace vurmat::host
+
+namespace vurmat::host {
+namespace {
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+// The soundtrack's length as a peer player counts it (its duration, to the millisecond).
+TEST(SongLength, TheSoundtracksLengthAsAPeerPlayerGivesIt) {
+  const std::string module = std::string(VURMAT_DATA_DIR) + "/off2.mod";
+  const std::string peer = Output("openmpt123 --info " + module);
+  const size_t at = peer.find("Duration...: ");
+  if (at == std::string::npos) GTEST_SKIP() << "openmpt123 cannot tell the duration";
+  int minutes = 0, seconds = 0, ms = 0;
+  ASSERT_EQ(std::sscanf(peer.c_str() + at, "Duration...: %d:%d.%d", &minutes, &seconds, &ms), 3);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "length: %d.%03d s", minutes * 60 + seconds, ms);
+  const std::string info = Output(std::string(VURMAT_EXECUTABLE) + " --info " + module);
+  EXPECT_NE(info.find(expected), std::string::npos) << info;
 }
 
 }  // namespace
