@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "base/cp437.h"
+#include "base/exact_time.h"
 #include "host/key_script.h"
 #include "intro/main_line.h"
 #include "runtime/event_log.h"
@@ -121,6 +122,14 @@ std::string FormatShowEvent(const runtime::ShowEvent& event) {
   std::string line = std::string(seconds) + " " + event.kind;
   if (!event.detail.empty()) line += " " + event.detail;
   return line;
+}
+
+void TakeNextFrame(const pc::Machine& machine, pc::FrameSnapshot& frame) {
+  const int64_t now = machine.now_ns();
+  int64_t n = base::NsToCycles(pc::kVgaLineClock, now) / pc::kVgaLinesPerFrame;
+  while (pc::RetraceStartNs(n) <= now) ++n;
+  while (n > 0 && pc::RetraceStartNs(n - 1) > now) --n;
+  machine.vga().TakeSnapshot(n, frame);
 }
 
 std::string FinalTextScreen(const pc::Machine& machine) {

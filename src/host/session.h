@@ -48,6 +48,10 @@ class Session {
 // One line of the event trace: "<seconds since power-on, 9 decimals> <kind> <detail>".
 std::string FormatShowEvent(const runtime::ShowEvent& event);
 
+// Fills frame with what the VGA's next retrace after now shows: once the run is over, the
+// screen it leaves.
+void TakeNextFrame(const pc::Machine& machine, pc::FrameSnapshot& frame);
+
 // The 80x25 text screen as UTF-8: rows with trailing blanks trimmed, blank rows at the end
 // left out, each row ending in a newline.
 std::string FinalTextScreen(const pc::Machine& machine);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/headless/frame_snapshots.h"
+#include "host/record/recorder.h"
 #include "host/session.h"
 
 namespace vurmat::host {
@@ -12,9 +13,16 @@ namespace vurmat::host {
 namespace {
 
 // Types the script's untimed keys one per wait; lets time pass to a timed key; never hangs.
+// Ends the run once a recording cannot be written.
 class HeadlessLink final : public pc::HostLink {
  public:
-  explicit HeadlessLink(TypedKeys& typed) : typed_(typed) {}
+  HeadlessLink(TypedKeys& typed, const record::Recorder* recorder)
+      : typed_(typed), recorder_(recorder) {}
+
+  void AtSafePoint(pc::Machine& machine) override {
+    (void)machine;
+    if (recorder_ && recorder_->failed()) throw HostStop{1, ""};  // reported when finished
+  }
 
   void WaitingForKey(pc::Machine& machine) override {
     if (typed_.PressNext(machine)) return;
@@ -27,26 +35,50 @@ class HeadlessLink final : public pc::HostLink {
 
  private:
   TypedKeys& typed_;
+  const record::Recorder* recorder_;
 };
 
 }  // namespace
 
 int RunHeadless(const Options& options) {
   Session session(options);
-  HeadlessLink link(session.typed_keys());
+  pc::Machine& machine = session.machine();
+  std::unique_ptr<record::Recorder> recorder;
+  if (!options.record.path.empty()) {
+    std::string error;
+    recorder =
+        record::Recorder::Start(options.record, machine.audio_tap().frames_delivered(), &error);
+    if (!recorder) {
+      std::cerr << "vurmat: " << error << '\n';
+      return 1;
+    }
+    machine.frame_tap().AddSink(
+        [&recorder](const pc::FrameSnapshot& frame) { recorder->OnFrame(frame); });
+    machine.audio_tap().AddSink([&recorder](int64_t first, std::span<const int16_t> stereo) {
+      recorder->OnAudio(first, stereo);
+    });
+  }
+  HeadlessLink link(session.typed_keys(), recorder.get());
   std::unique_ptr<FrameSnapshots> snapshots;
   if (!options.frames_dir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(options.frames_dir, error);
-    if (options.snapshot_times_s.empty())
+    if (options.snapshot_times_s.empty() && !options.snapshot_at_end)
       std::cerr << "vurmat: --frames writes the frames of the --snapshot-at times; none given\n";
-    snapshots = std::make_unique<FrameSnapshots>(options.frames_dir, options.snapshot_times_s);
-    session.machine().frame_tap().AddSink(
+    snapshots = std::make_unique<FrameSnapshots>(options.frames_dir, options.snapshot_times_s,
+                                                 options.snapshot_at_end);
+    machine.frame_tap().AddSink(
         [&snapshots](const pc::FrameSnapshot& frame) { snapshots->OnFrame(frame); });
   }
-  const int code = session.Run(link);
-  if (snapshots) snapshots->Finish(session.machine().now_ns());
-  std::cout << FinalTextScreen(session.machine()) << std::flush;
+  int code = session.Run(link);
+  auto final_frame = std::make_unique<pc::FrameSnapshot>();
+  TakeNextFrame(machine, *final_frame);
+  if (snapshots) snapshots->Finish(machine.now_ns(), final_frame.get());
+  if (recorder && !recorder->Finish(final_frame.get())) {
+    std::cerr << "vurmat: " << recorder->error() << '\n';
+    code = 1;
+  }
+  std::cout << FinalTextScreen(machine) << std::flush;
   return code;
 }
 
