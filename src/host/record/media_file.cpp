@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
 
@@ -26,6 +27,8 @@ std::string FfmpegError(int code) {
 
 std::unique_ptr<MediaFile> MediaFile::Create(const std::string& path, bool overwrite,
                                              std::string* error) {
+  // Failures are reported as one line of ours, not as FFmpeg's log.
+  av_log_set_level(AV_LOG_QUIET);
   std::unique_ptr<MediaFile> file(new MediaFile());
   file->path_ = path;
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
