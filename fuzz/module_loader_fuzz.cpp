@@ -1,6 +1,6 @@
-// Any bytes as a module file, loaded for the mixing devices: loaded, refused with 0, or ended
-// with the read error, never a store outside a block or table, never a song the engine and the
-// mixer could not play safely.
+// Any bytes as a module file, loaded for the mixing devices and for a 256 KB card: loaded,
+// refused with 0, or ended with the read error, never a store outside a block or table, never a
+// song the engine and the mixer could not play safely.
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "player/gus.h"
 #include "player/module_loader.h"
 #include "player/player_globals.h"
 #include "runtime/context.h"
@@ -30,6 +31,10 @@ std::filesystem::path Folder() {
   }();
   return folder;
 }
+
+constexpr uint16_t kCardPort = 0x240;
+constexpr uint32_t kCardKb = 256;
+constexpr uint32_t kCardBytes = kCardKb * 1024;
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -52,28 +57,44 @@ void CheckSong(uint16_t device) {
     const player::SampleInfo& s = song.samples[i];
     Check(s.finetune <= 15 && s.defaultVolume <= 64);
     Check(uint32_t{s.loopStart} + s.loopLength <= 0xFFFF);
-    // On the card an empty sample plays its one zero byte and stops.
-    const bool empty_on_card = device == player::kDeviceGus && s.length == 0;
-    Check(s.hasLoop == (!empty_on_card && s.loopLength >= 3 ? 1 : 0));
     Check(s.data.size() <= runtime::kMaxBlockBytes);
     if (i >= song.instrumentCount) Check(s.length == 0 && s.data.empty());
     if (device == player::kDeviceGus) {
-      Check(s.gusEnd < 0x100000 && s.gusLoopStart < 0x100000);
-    } else if (i < song.instrumentCount) {
-      Check(s.length >= 1);
+      // Loops lie inside the card; an empty sample plays its one zero byte at 0 and stops.
+      if (s.hasLoop) {
+        Check(s.loopLength >= 3 && s.length > 0);
+        Check(s.gusLoopStart == s.gusStart + s.loopStart);
+        Check(s.gusEnd == s.gusLoopStart + s.loopLength - 1);
+      } else {
+        Check(s.gusLoopStart == s.gusStart);
+        Check(s.gusEnd == (s.length > 0 ? s.gusStart + s.length - 1 : 0));
+      }
+      Check(s.gusEnd < kCardBytes);
+    } else {
+      Check(s.hasLoop == (s.loopLength >= 3 ? 1 : 0));
+      if (i < song.instrumentCount) Check(s.length >= 1);
     }
   }
-  Check(song.gusNextFree <= 0x100000);
+  if (device == player::kDeviceGus) {
+    Check(song.gusNextFree <= kCardBytes);
+    for (uint32_t a = 0; a < 16; ++a) Check(player::GusPeek(a) == 0);
+  }
 }
 
 void LoadAs(uint16_t device) {
   pc::MachineSettings settings;
   settings.dos_directory = Folder();
+  if (device == player::kDeviceGus) {
+    settings.cards.gus_port = kCardPort;
+    settings.cards.gus_memory_kb = kCardKb;
+  } else {
+    settings.cards.gus_port.reset();
+  }
   pc::Machine machine(settings);
   runtime::StartRuntime(machine);
   player::player_globals = player::PlayerGlobals{};
   player::player_globals.device = device;
-  player::player_globals.gusPort = 0x240;
+  player::player_globals.gusPort = kCardPort;  // the card as it powers on: memory is all it needs
   try {
     if (player::LoadModule("f.mod") == 1) CheckSong(device);
   } catch (const runtime::ProgramExit& exit) {
@@ -89,5 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   LoadAs(player::kDeviceSoundBlaster);
+  LoadAs(player::kDeviceGus);
   return 0;
 }

@@ -58,6 +58,10 @@ uint16_t LoadSamplesToCard(runtime::File file, uint32_t data_at, const SampleExt
     GusUpload(transfer, song.gusNextFree, sample.length);
     sample.gusStart = song.gusNextFree;
     song.gusNextFree += sample.length;
+    // A loop may run on past the sample's own bytes, but not past the card's memory: there it
+    // could only play what is not there, and the sample plays once instead.
+    if (sample.hasLoop && sample.gusStart + sample.loopStart + sample.loopLength > card_bytes)
+      sample.hasLoop = 0;
     if (sample.hasLoop) {
       sample.gusLoopStart = sample.gusStart + sample.loopStart;
       sample.gusEnd = sample.gusLoopStart + sample.loopLength - 1;
@@ -65,9 +69,6 @@ uint16_t LoadSamplesToCard(runtime::File file, uint32_t data_at, const SampleExt
       sample.gusLoopStart = sample.gusStart;
       sample.gusEnd = sample.gusStart + sample.length - 1;
     }
-    // A loop beyond the data reads the card bytes after it, but never beyond 20 bits.
-    sample.gusLoopStart = std::min(sample.gusLoopStart, kGusAddressLimit - 1);
-    sample.gusEnd = std::min(sample.gusEnd, kGusAddressLimit - 1);
   }
   runtime::FreeBlock(transfer, kMaxSampleBytes);
   return 1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/exact_time.h"
 #include "pc/taps/io_trace.h"
 #include "player/player_globals.h"
 #include "player/timer.h"
@@ -219,6 +220,51 @@ TEST_F(GusPrimitives, DetectWithoutACardGivesZeroAndStillStopsTheVoices) {
   // The timer is back at 18.2065 Hz after the reset's waits.
   machine_->Delay(60'000'000);
   EXPECT_EQ(machine_->pit().divisor(), 65536u);
+}
+
+}  // namespace
+}  // namespace vurmat::player
+
+namespace vurmat::player {
+namespace {
+
+// A machine with its card at 0x240 and memory_kb of card memory.
+testing::TestMachine CardMachine(uint32_t memory_kb = 1024) {
+  pc::MachineSettings settings = testing::TestMachine::DefaultSettings();
+  settings.cards.gus_port = kBase;
+  settings.cards.gus_memory_kb = memory_kb;
+  return testing::TestMachine(settings);
+}
+
+TEST(GusOnACard, DetectFindsTheCardAndPutsTheTimerBack) {
+  testing::TestMachine m = CardMachine();
+  ASSERT_NE(m->gf1(), nullptr);
+  player_globals = PlayerGlobals{};
+  EXPECT_EQ(GusDetect(kBase), 1);
+  EXPECT_EQ(player_globals.gusPort, kBase);
+  EXPECT_EQ(GusPeek(0), 0x42);
+  // 18.2065 Hz again once the channel has finished the reset's last 25.8 Hz cycle.
+  m->Delay(40'000'000);
+  EXPECT_EQ(m->pit().divisor(), 65536u);
+  std::vector<int64_t> irqs;
+  m->interrupts().SetVector(0x08, m->interrupts().RegisterHandler([&] {
+    irqs.push_back(m->now_ns());
+    m->Out8(0x20, 0x20);
+  }));
+  m->Delay(1'000'000'000);
+  ASSERT_GE(irqs.size(), 2u);
+  EXPECT_EQ(base::NsToCycles(pc::kPitClock, irqs[1]) - base::NsToCycles(pc::kPitClock, irqs[0]),
+            65536);
+}
+
+TEST(GusOnACard, MemoryIsMeasuredBankByBank) {
+  for (const uint32_t kb : {256u, 512u, 768u, 1024u}) {
+    testing::TestMachine m = CardMachine(kb);
+    player_globals = PlayerGlobals{};
+    ASSERT_EQ(GusDetect(kBase), 1);
+    EXPECT_EQ(GusMemoryBytes(), kb * 1024) << kb;
+    for (uint32_t bank = 0; bank < kb / 256; ++bank) EXPECT_EQ(GusPeek(bank * 0x40000), 0) << kb;
+  }
 }
 
 }  // namespace

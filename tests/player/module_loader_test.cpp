@@ -2,61 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "player/player_globals.h"
-#include "runtime/context.h"
-#include "runtime/exit.h"
-#include "support/test_machine.h"
-#include "support/test_module.h"
+#include "module_loader_fixture.h"
 
 namespace vurmat::player {
 namespace {
-
-using testing::ModuleCell;
-using testing::ModuleSample;
-using testing::TestModule;
-
-// Writes a module (or raw file bytes) as "song.mod" and starts a machine on its folder, with
-// the player reset and the device chosen.
-class ModuleLoader : public ::testing::Test {
- protected:
-  uint16_t Load(const TestModule& module, uint16_t device = kDeviceSoundBlaster) {
-    return LoadBytes(testing::ModuleBytes(module), device);
-  }
-  uint16_t LoadBytes(const std::vector<uint8_t>& bytes, uint16_t device = kDeviceSoundBlaster,
-                     runtime::RuntimeSettings runtime_settings = {}) {
-    testing::WriteFile(folder_.path(), "song.mod", bytes);
-    machine_ = std::make_unique<testing::TestMachine>(testing::MachineWithFiles(folder_.path()));
-    runtime::StartRuntime(**machine_, runtime_settings);
-    player_globals = PlayerGlobals{};
-    player_globals.device = device;
-    return LoadModule("song.mod");
-  }
-  const Song& song() const { return player_globals.song; }
-  PatternCell CellAt(int pattern, int row, int channel) const {
-    const runtime::Block block = song().patterns[pattern];
-    const size_t at = static_cast<size_t>(row * 16 + channel * 4);
-    return {block[at], block[at + 1], block[at + 2], block[at + 3]};
-  }
-  std::vector<int8_t> DataOf(int instrument) const {
-    const runtime::Block data = song().samples[instrument].data;
-    return std::vector<int8_t>(data.begin(), data.end());
-  }
-
-  testing::ScratchFolder folder_{"module-loader"};
-  std::unique_ptr<testing::TestMachine> machine_;
-};
-
-// Two samples behind the patterns tell whether the patterns were read at their true size.
-TestModule TwoSamples() {
-  TestModule module;
-  module.samples = {{.data = testing::CountingBytes(10, 1)},
-                    {.data = testing::CountingBytes(6, 50)}};
-  return module;
-}
 
 TEST_F(ModuleLoader, FindsTheLayoutFromTheFourBytesAt1080) {
   struct Case {
@@ -133,65 +84,6 @@ TEST_F(ModuleLoader, ConvertsCellsInPlace) {
   EXPECT_EQ(CellAt(0, 63, 0), (PatternCell{2, 1, 0, 0}));
 }
 
-TEST_F(ModuleLoader, BoundsVolumeAndFinetune) {
-  // Volumes above 64 become 64; the finetune keeps its 4-bit field, a row of the period table.
-  const std::pair<uint8_t, uint8_t> volumes[] = {{0, 0}, {64, 64}, {65, 64}, {255, 64}};
-  const std::pair<uint8_t, uint8_t> finetunes[] = {{0, 0}, {7, 7}, {15, 15}, {0x1F, 15}, {0xF8, 8}};
-  TestModule module;
-  for (size_t i = 0; i < 5; ++i)
-    module.samples.push_back(
-        {.data = {1, 2}, .finetune = finetunes[i].first, .volume = volumes[i % 4].first});
-  ASSERT_EQ(Load(module), 1);
-  for (size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(song().samples[i].defaultVolume, volumes[i % 4].second) << i;
-    EXPECT_EQ(song().samples[i].finetune, finetunes[i].second) << i;
-  }
-}
-
-TEST_F(ModuleLoader, LoopsAndPlayableLengthsOnTheMixingPath) {
-  struct Case {
-    bool old_layout;
-    size_t data_bytes;
-    uint16_t loop_start_word, loop_length_word;
-    uint16_t loop_start, loop_length;
-    uint8_t has_loop;
-    uint16_t length;  // the playable end the mixer gets
-  };
-  const Case cases[] = {
-      // 31 instruments: loop words doubled; a length word of 1 (2 bytes) does not loop.
-      {false, 100, 0, 1, 0, 2, 0, 100},
-      {false, 100, 0, 0, 0, 0, 0, 100},
-      {false, 100, 10, 2, 20, 4, 1, 24},     // ends before the data does
-      {false, 100, 30, 40, 60, 80, 1, 140},  // ends beyond it
-      {false, 0, 0, 1, 0, 2, 0, 1},          // empty: no block, length 1
-      {false, 0, 4, 8, 8, 16, 1, 24},        // empty with a loop: the loop's end
-      // 15 instruments: the stored numbers as they are; a loop of 3 loops.
-      {true, 100, 10, 3, 10, 3, 1, 13},
-      {true, 100, 10, 2, 10, 2, 0, 100},
-      {true, 100, 20, 80, 20, 80, 1, 100},
-  };
-  for (const Case& c : cases) {
-    TestModule module;
-    module.old_layout = c.old_layout;
-    module.samples = {{.data = testing::CountingBytes(c.data_bytes),
-                       .loop_start_word = c.loop_start_word,
-                       .loop_length_word = c.loop_length_word}};
-    ASSERT_EQ(Load(module), 1);
-    const SampleInfo& s = song().samples[0];
-    const std::string label = std::to_string(c.data_bytes) + (c.old_layout ? " old " : " new ") +
-                              std::to_string(c.loop_start_word) + "/" +
-                              std::to_string(c.loop_length_word);
-    EXPECT_EQ(s.loopStart, c.loop_start) << label;
-    EXPECT_EQ(s.loopLength, c.loop_length) << label;
-    EXPECT_EQ(s.hasLoop, c.has_loop) << label;
-    EXPECT_EQ(s.length, c.length) << label;
-    // The block keeps what the file holds.
-    EXPECT_EQ(DataOf(0), testing::CountingBytes(c.data_bytes)) << label;
-    EXPECT_EQ(song().samples[1].length, 1) << label;  // the empty instruments after it
-    EXPECT_TRUE(song().samples[1].data.empty()) << label;
-  }
-}
-
 TEST_F(ModuleLoader, LoadsEveryPatternUpToTheHighestOrderEntry) {
   TestModule module = TwoSamples();
   module.orders = {1, 0, 0, 0, 0, 3};
@@ -257,38 +149,6 @@ TEST_F(ModuleLoader, AShortFileEndsTheProgramWithTheReadError) {
       EXPECT_EQ(exit.code, runtime::kErrorDiskRead) << cut;
     }
   }
-}
-
-TEST_F(ModuleLoader, KeepsOneHeapBlockOfALongSampleAndReadsTheNextFromItsPlace) {
-  // Length words of 0x8000 and more double beyond 16 bits; 32765 and up beyond one block.
-  const std::pair<uint16_t, uint16_t> cases[] = {
-      {0x8000, 65528}, {0xFFFF, 65528}, {32764, 65528}, {32765, 65528}, {32000, 64000}};
-  for (const auto& [word, kept] : cases) {
-    TestModule module;
-    module.samples = {{.data = testing::CountingBytes(size_t{word} * 2, 3),
-                       .loop_start_word = 0xFFF0,
-                       .loop_length_word = 0x100},
-                      {.data = testing::CountingBytes(8, 90)}};
-    std::vector<uint8_t> bytes = testing::ModuleBytes(module);
-    ASSERT_EQ(LoadBytes(bytes, kDeviceSoundBlaster, {.heap_bytes = 200'000}), 1) << word;
-    const SampleInfo& s = song().samples[0];
-    ASSERT_EQ(s.data.size(), kept) << word;
-    EXPECT_TRUE(DataOf(0) == testing::CountingBytes(kept, 3)) << word;
-    EXPECT_EQ(DataOf(1), testing::CountingBytes(8, 90)) << word;
-    // The loop (0x1FFE0 + 0x200) lies beyond 16 bits: cut at 65535, no wrap.
-    EXPECT_EQ(s.loopStart, 0xFFFF) << word;
-    EXPECT_EQ(s.loopLength, 0) << word;
-    EXPECT_EQ(s.hasLoop, 0) << word;
-    EXPECT_EQ(s.length, kept) << word;
-  }
-  // A loop that ends beyond 65535 keeps its start and ends there.
-  TestModule module;
-  module.samples = {
-      {.data = testing::CountingBytes(64), .loop_start_word = 0x7F00, .loop_length_word = 0x0200}};
-  ASSERT_EQ(Load(module), 1);
-  EXPECT_EQ(song().samples[0].loopStart, 0xFE00);
-  EXPECT_EQ(song().samples[0].loopLength, 0x01FF);
-  EXPECT_EQ(song().samples[0].length, 0xFFFF);
 }
 
 TEST_F(ModuleLoader, BoundsTheSongLengthToTheOrderTable) {

@@ -39,13 +39,13 @@ inline constexpr int kModuleChannels = 4;
 using ModulePattern = std::array<ModuleCell, kModuleRows * kModuleChannels>;
 
 struct ModuleSample {
-  std::vector<int8_t> data;             // an odd count is padded with one 0 byte
-  uint8_t finetune = 0;                 // the stored byte
-  uint8_t volume = 64;                  // the stored byte
-  uint16_t loop_start_word = 0;         // in the file's units: words (31), as stored (15)
-  uint16_t loop_length_word = 1;        // 1 (or 0): no loop
-  std::optional<uint16_t> length_word;  // overrides data.size() / 2 in the header only
-  std::string name;                     // up to 22 characters
+  std::vector<int8_t> data{};             // an odd count is padded with one 0 byte
+  uint8_t finetune = 0;                   // the stored byte
+  uint8_t volume = 64;                    // the stored byte
+  uint16_t loop_start_word = 0;           // in the file's units: words (31), as stored (15)
+  uint16_t loop_length_word = 1;          // 1 (or 0): no loop
+  std::optional<uint16_t> length_word{};  // overrides data.size() / 2 in the header only
+  std::string name{};                     // up to 22 characters
 };
 
 struct TestModule {

@@ -52,6 +52,14 @@ std::vector<std::pair<std::string, TestModule>> Seeds() {
   lying.samples = {{.data = vurmat::testing::CountingBytes(16), .length_word = 0x9000}};
   seeds.emplace_back("length-beyond-file.mod", lying);
 
+  TestModule longer;  // beyond one heap block: the loader keeps 65528 bytes and skips the rest
+  longer.samples = {{.data = vurmat::testing::SquareWave(69632, 64, 60),
+                     .loop_start_word = 30000,
+                     .loop_length_word = 4000},
+                    {.data = vurmat::testing::CountingBytes(20)}};
+  longer.Cell(0, 0, 0) = {1, NotePeriod(1), 0x9, 0xF0};
+  seeds.emplace_back("long-sample.mod", longer);
+
   TestModule no_song = plain;
   no_song.song_length = 0;
   seeds.emplace_back("song-length-0.mod", no_song);
