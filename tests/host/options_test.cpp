@@ -32,13 +32,42 @@ TEST(Options, SoundCards) {
   EXPECT_EQ(ParseOptions({"--no-gus"}).options.gus_port, std::nullopt);
 }
 
+TEST(Options, Recording) {
+  const Options defaults = ParseOptions({}).options;
+  EXPECT_EQ(defaults.record.path, "");
+  EXPECT_EQ(defaults.record.video, record::VideoCodec::kFfv1);
+  EXPECT_EQ(defaults.record.audio, record::AudioCodec::kFlac);
+  EXPECT_EQ(defaults.record.width, 1440);
+  EXPECT_EQ(defaults.record.height, 1080);
+  EXPECT_FALSE(defaults.record.overwrite);
+  const ParseResult r = ParseOptions({"--record", "show.mkv", "--record-codec", "h264", "--record-audio",
+                                      "pcm", "--record-size", "960x720", "--force", "--snapshot-at",
+                                      "3,end"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.record.path, "show.mkv");
+  EXPECT_EQ(r.options.record.video, record::VideoCodec::kH264);
+  EXPECT_EQ(r.options.record.audio, record::AudioCodec::kPcm);
+  EXPECT_EQ(r.options.record.width, 960);
+  EXPECT_EQ(r.options.record.height, 720);
+  EXPECT_TRUE(r.options.record.overwrite);
+  EXPECT_EQ(r.options.snapshot_times_s, (std::vector<double>{3}));
+  EXPECT_TRUE(r.options.snapshot_at_end);
+  EXPECT_TRUE(ParseOptions({"--snapshot-at", "shutdown"}).options.snapshot_at_end);
+  EXPECT_TRUE(ParseOptions({"--record-raw"}).options.record.raw);
+}
+
 TEST(Options, ErrorsForUnknownOrBadOptions) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--bogus"}, {"--keys"}, {"--keys", "<Nope>"}, {"--scale", "0"},
                                              {"--heap", "lots"}, {"--clock", "1970-01-01 00:00:00"},
                                              {"--snapshot-at", "x"}, {"extra"}, {"--gus-port", "xyz"},
                                              {"--sb-port", "12345"}, {"--gus-memory", "300"},
-                                             {"--gus-memory", "2048"}, {"--dac-port"}})
+                                             {"--gus-memory", "2048"}, {"--dac-port"}, {"--record"},
+                                             {"--record", ""}, {"--record-codec", "vp9"},
+                                             {"--record-audio", "mp3"}, {"--record-size", "1440x1000"},
+                                             {"--record-size", "641x481"}, {"--record-size", "32x24"},
+                                             {"--record-size", "1440"}, {"--record-raw", "--record-size", "640x480"},
+                                             {"--snapshot-at", "end,,3"}, {"--snapshot-at", "later"}})
     EXPECT_NE(ParseOptions(args).error, "") << args[0];
 }
 
