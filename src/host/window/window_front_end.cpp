@@ -121,8 +121,10 @@ int RunWindow(const Options& options) {
   SDL_StartTextInput();
 
   window::WindowLink link(session.machine(), *presenter, audio.get(),
-                          window::ScreenshotDirectory(Environment), session.typed_keys());
-  const int code = session.Run(link);
+                          window::ScreenshotDirectory(Environment), session.typed_keys(),
+                          options.record);
+  int code = session.Run(link);
+  if (!link.FinishRecording(session.machine())) code = 1;
   if (audio) {
     if (!link.closed()) audio->Drain(kDrainTimeoutS);
     const window::AudioOutStats stats = audio->stats();
