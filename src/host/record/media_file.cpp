@@ -113,8 +113,7 @@ AVStream* MediaFile::AddStream(const AVCodecContext* encoder) {
     Check(AVERROR(ENOMEM));
     return nullptr;
   }
-  if (!Check(avcodec_parameters_from_context(stream->codecpar, encoder)))
-    return nullptr;
+  if (!Check(avcodec_parameters_from_context(stream->codecpar, encoder))) return nullptr;
   stream->time_base = encoder->time_base;
   stream->sample_aspect_ratio = encoder->sample_aspect_ratio;
   if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
@@ -150,7 +149,8 @@ bool MediaFile::Finish() {
     Check(format_->pb->error);
   }
   if (fd_ >= 0) {
-    if (close(fd_) != 0 && error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    if (close(fd_) != 0 && error_.empty())
+      error_ = "cannot write " + path_ + ": " + std::strerror(errno);
     fd_ = -1;
   }
   return !failed();

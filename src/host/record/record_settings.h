@@ -17,8 +17,8 @@ struct RecordSettings {
   std::string path;
   VideoCodec video = VideoCodec::kFfv1;
   AudioCodec audio = AudioCodec::kFlac;
-  bool raw = false;      // the raw raster instead of width x height
-  int width = 1440;      // the sharp 4:3 picture
+  bool raw = false;  // the raw raster instead of width x height
+  int width = 1440;  // the sharp 4:3 picture
   int height = 1080;
   bool overwrite = false;  // replace an existing file
 };

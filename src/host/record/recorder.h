@@ -80,10 +80,10 @@ class Recorder {
   int64_t audio_frontier_ = 0;
   bool started_ = false;
   bool finished_ = false;
-  int64_t first_number_ = 0;       // VGA frame number of the recording's first frame
-  int64_t last_number_ = 0;        // and of its latest
-  int64_t held_start_ = 0;         // tap frame of held_[0]
-  std::vector<int16_t> held_;      // sound not yet covered by a frame
+  int64_t first_number_ = 0;   // VGA frame number of the recording's first frame
+  int64_t last_number_ = 0;    // and of its latest
+  int64_t held_start_ = 0;     // tap frame of held_[0]
+  std::vector<int16_t> held_;  // sound not yet covered by a frame
 
   // Shared with the worker.
   mutable std::mutex mutex_;

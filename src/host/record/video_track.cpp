@@ -97,8 +97,8 @@ bool VideoTrack::Open(const RecordSettings& settings, std::string* error) {
     return false;
   }
   stream_ = file_.AddStream(encoder_);
-  convert_ = sws_getContext(size_.width, size_.height, AV_PIX_FMT_RGB24, size_.width,
-                            size_.height, pixels, sws_flags, nullptr, nullptr, nullptr);
+  convert_ = sws_getContext(size_.width, size_.height, AV_PIX_FMT_RGB24, size_.width, size_.height,
+                            pixels, sws_flags, nullptr, nullptr, nullptr);
   frame_ = av_frame_alloc();
   packet_ = av_packet_alloc();
   last_packet_ = av_packet_alloc();

@@ -24,8 +24,8 @@ std::string Quoted(const std::filesystem::path& path) {
 
 CommandRun RunCommand(const std::string& command) {
   CommandRun run;
-  const std::filesystem::path err = std::filesystem::temp_directory_path() /
-                                    ("vurmat_cmd_err_" + std::to_string(getpid()));
+  const std::filesystem::path err =
+      std::filesystem::temp_directory_path() / ("vurmat_cmd_err_" + std::to_string(getpid()));
   FILE* pipe = popen((command + " 2>" + Quoted(err)).c_str(), "r");
   if (!pipe) return run;
   char buffer[1 << 16];
@@ -42,9 +42,9 @@ CommandRun RunCommand(const std::string& command) {
 }
 
 std::map<std::string, std::string> StreamInfo(const std::filesystem::path& file, const char* kind) {
-  const CommandRun run = RunCommand(std::string("ffprobe -v error -select_streams ") + kind +
-                                    " -show_streams -of default=noprint_wrappers=1 " +
-                                    Quoted(file));
+  const CommandRun run =
+      RunCommand(std::string("ffprobe -v error -select_streams ") + kind +
+                 " -show_streams -of default=noprint_wrappers=1 " + Quoted(file));
   std::map<std::string, std::string> info;
   std::istringstream lines(run.out);
   std::string line;
@@ -55,8 +55,8 @@ std::map<std::string, std::string> StreamInfo(const std::filesystem::path& file,
 }
 
 int CountStreams(const std::filesystem::path& file) {
-  const CommandRun run = RunCommand("ffprobe -v error -show_entries stream=index -of csv=p=0 " +
-                                    Quoted(file));
+  const CommandRun run =
+      RunCommand("ffprobe -v error -show_entries stream=index -of csv=p=0 " + Quoted(file));
   int streams = 0;
   for (char c : run.out) streams += c == '\n';
   return streams;
@@ -79,13 +79,16 @@ std::vector<std::vector<uint8_t>> DecodedFrames(const std::filesystem::path& fil
     if (!select.empty()) select.push_back('+');
     select.append("eq(n\\,").append(std::to_string(i)).push_back(')');
   }
-  const std::string size_query = RunCommand(
-      "ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 " +
-      Quoted(file)).out;
+  const std::string size_query =
+      RunCommand(
+          "ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 " +
+          Quoted(file))
+          .out;
   int width = 0, height = 0;
   std::sscanf(size_query.c_str(), "%d,%d", &width, &height);
-  const CommandRun run = RunCommand("ffmpeg -v error -i " + Quoted(file) + " -an -vf 'select=" +
-                                    select + "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -");
+  const CommandRun run =
+      RunCommand("ffmpeg -v error -i " + Quoted(file) + " -an -vf 'select=" + select +
+                 "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -");
   const size_t bytes = static_cast<size_t>(width) * height * 3;
   std::vector<std::vector<uint8_t>> frames;
   for (size_t at = 0; bytes > 0 && at + bytes <= run.out.size(); at += bytes)

@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FreshFile(const std::string& name) {
-  const fs::path path = fs::temp_directory_path() /
-                        ("vurmat_" + name + "_" + std::to_string(getpid()) + ".mkv");
+  const fs::path path =
+      fs::temp_directory_path() / ("vurmat_" + name + "_" + std::to_string(getpid()) + ".mkv");
   fs::remove(path);
   return path;
 }
@@ -40,8 +40,12 @@ std::vector<uint8_t> FrameColour(int64_t n) {
   const auto f = Frame(n);
   return {pc::Dac6To8(f->dac[3]), pc::Dac6To8(f->dac[4]), pc::Dac6To8(f->dac[5])};
 }
-int16_t Left(int64_t tap_frame) { return static_cast<int16_t>(tap_frame % 20000); }
-int16_t Right(int64_t tap_frame) { return static_cast<int16_t>(-(tap_frame % 30000)); }
+int16_t Left(int64_t tap_frame) {
+  return static_cast<int16_t>(tap_frame % 20000);
+}
+int16_t Right(int64_t tap_frame) {
+  return static_cast<int16_t>(-(tap_frame % 30000));
+}
 
 // A recording started mid-run: it begins with the first frame whose sound is still to come,
 // its sound starts exactly at that frame's start, a skipped frame number repeats the picture
