@@ -114,8 +114,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--snapshot-at") {
       if (!value(v)) return result;
       if (!ParseTimes(v, o.snapshot_times_s, o.snapshot_at_end)) {
-        result.error =
-            "--snapshot-at wants seconds (or end) separated by commas, not '" + v + "'";
+        result.error = "--snapshot-at wants seconds (or end) separated by commas, not '" + v + "'";
         return result;
       }
     } else if (arg == "--data-dir") {
@@ -182,8 +181,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--record-size") {
       if (!value(v)) return result;
       if (!ParseRecordSize(v, o.record.width, o.record.height)) {
-        result.error = "--record-size wants WIDTHxHEIGHT, even, 4:3 (such as 1440x1080), not '" +
-                       v + "'";
+        result.error =
+            "--record-size wants WIDTHxHEIGHT, even, 4:3 (such as 1440x1080), not '" + v + "'";
         return result;
       }
       size_given = true;
@@ -194,7 +193,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return result;
     }
   }
-  if (o.record.raw && size_given) result.error = "--record-raw keeps its own size; drop --record-size";
+  if (o.record.raw && size_given)
+    result.error = "--record-raw keeps its own size; drop --record-size";
   return result;
 }
 

@@ -177,8 +177,7 @@ void WindowLink::StartRecording(pc::Machine& machine, const std::string& path) {
   settings.path = path;
   settings.overwrite = path == recording_.path && recording_.overwrite;
   std::string error;
-  recorder_ =
-      record::Recorder::Start(settings, machine.audio_tap().frames_delivered(), &error);
+  recorder_ = record::Recorder::Start(settings, machine.audio_tap().frames_delivered(), &error);
   if (!recorder_) {
     std::cerr << "vurmat: " << error << '\n';
     if (path == recording_.path) record_failed_ = true;
