@@ -71,13 +71,15 @@ bool VideoTrack::Open(const RecordSettings& settings, std::string* error) {
   int sws_flags = SWS_POINT;
   if (ffv1) {
     // Lossless RGB; every frame a keyframe (no context carried over), so that a frame's
-    // packet stands alone and an unchanged picture can reuse it; slices for the threads.
+    // packet stands alone and an unchanged picture can reuse it; slices for the threads;
+    // the range coder with its own state tables.
     intra_only_ = true;
     encoder_->gop_size = 1;
     encoder_->level = 3;
     encoder_->thread_type = FF_THREAD_SLICE;
     av_opt_set_int(encoder_->priv_data, "slices", 16, 0);
     av_opt_set_int(encoder_->priv_data, "slicecrc", 1, 0);
+    av_opt_set(encoder_->priv_data, "coder", "range_tab", 0);  // about 15 % smaller than Rice
   } else {
     pixels = AV_PIX_FMT_YUV420P;
     sws_flags = SWS_BICUBIC | SWS_ACCURATE_RND;
