@@ -33,6 +33,7 @@ std::unique_ptr<MediaFile> MediaFile::Create(const std::string& path, bool overw
   file->path_ = path;
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
   file->fd_ = open(path.c_str(), flags, 0666);
+  file->created_ = !overwrite;  // O_EXCL: the file is new
   if (file->fd_ < 0) {
     const int reason = errno;
     if (error)
@@ -64,7 +65,11 @@ MediaFile::~MediaFile() {
     }
     avformat_free_context(format_);
   }
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) {
+    close(fd_);
+    // A file of our own making that never got its header is no recording: leave none.
+    if (created_ && !header_written_) unlink(path_.c_str());
+  }
 }
 
 bool MediaFile::Check(int result) {

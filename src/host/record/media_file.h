@@ -49,6 +49,7 @@ class MediaFile {
 
   std::string path_;
   int fd_ = -1;
+  bool created_ = false;
   int write_errno_ = 0;  // the reason the file system gave for a failed write
   AVFormatContext* format_ = nullptr;
   bool header_written_ = false;
