@@ -19,7 +19,7 @@ constexpr uint16_t kLastRow = kRowsPerPattern - 1;
 constexpr uint16_t kRowBytes = kChannels * sizeof(PatternCell);  // 16
 
 // The engine trace: cheap to skip, since it runs in the timer interrupt.
-void LogNumbers(const char* kind, unsigned a) {
+void LogNumber(const char* kind, unsigned a) {
   if (!runtime::ShowEventsWanted()) return;
   char detail[8];
   std::snprintf(detail, sizeof detail, "%u", a);
@@ -162,10 +162,10 @@ void RowStart(uint16_t channel, const EngineOutput& out) {
     case 0xF:
       if (cell.param < 32) {
         g.speed = cell.param;
-        LogNumbers("speed", g.speed);
+        LogNumber("speed", g.speed);
       } else {
         out.set_tempo(cell.param);
-        LogNumbers("tempo", cell.param);
+        LogNumber("tempo", cell.param);
       }
       break;
     default:

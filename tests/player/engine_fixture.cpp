@@ -1,6 +1,7 @@
 #include "player/engine_fixture.h"
 
 #include <array>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -33,7 +34,45 @@ uint8_t NoteNumber(std::string_view name) {
   throw std::invalid_argument("not a note: " + std::string(name));
 }
 
+std::string Hex(unsigned v) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X", v);
+  return text;
+}
+
 }  // namespace
+
+std::vector<std::string> GusWrites(const pc::IoTrace& trace, uint16_t base) {
+  std::vector<std::string> lines;
+  unsigned reg = 0;
+  unsigned address_high = 0;
+  for (const pc::PortAccess& a : trace.accesses()) {
+    if (a.direction != pc::PortDirection::kOut) continue;
+    if (a.port == 0x20 && a.value == 0x20) {
+      lines.push_back("eoi");
+    } else if (a.port == base + 0x102) {
+      lines.push_back("voice " + std::to_string(a.value));
+    } else if (a.port == base + 0x103) {
+      reg = a.value;
+    } else if (a.port == base + 0x105 && a.width_bits == 8) {
+      lines.push_back(Hex(reg) + "=" + std::to_string(a.value));
+    } else if (a.port == base + 0x104 && a.width_bits == 16) {
+      const bool pair_high = reg == 0x02 || reg == 0x04 || reg == 0x0A;
+      const bool pair_low = reg == 0x03 || reg == 0x05 || reg == 0x0B;
+      if (pair_high) {
+        address_high = a.value;
+      } else if (pair_low) {
+        EXPECT_EQ(a.value & 0x1FF, 0) << "fraction bits of register " << Hex(reg);
+        lines.push_back(Hex(reg - 1) + "@" + std::to_string((address_high << 7) | (a.value >> 9)));
+      } else {
+        lines.push_back(Hex(reg) + ":" + std::to_string(a.value));
+      }
+    } else {
+      lines.push_back("port " + Hex(a.port) + " " + std::to_string(a.value));
+    }
+  }
+  return lines;
+}
 
 PatternCell Cell(std::string_view text) {
   if (text.size() != 10) throw std::invalid_argument("cell: " + std::string(text));

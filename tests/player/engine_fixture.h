@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "pc/taps/io_trace.h"
 #include "player/player_globals.h"
 #include "support/test_machine.h"
 
@@ -20,6 +22,11 @@ namespace vurmat::player {
 PatternCell Cell(std::string_view text);
 // The period of a note name at finetune 0 ("C-2" is 428).
 int16_t PeriodOf(std::string_view note);
+
+// The GF1 and PIC writes of a port trace as lines: "voice N", "RR=V" (8-bit register, hex RR,
+// decimal V), "RR:V" (16-bit), "RR@A" for an address pair (RR and RR + 1 combined into the
+// card address; a fraction in the low register fails the test), "eoi" (0x20 to port 0x20).
+std::vector<std::string> GusWrites(const pc::IoTrace& trace, uint16_t base);
 
 // The player state right after PlayerStart at 22050 Hz on a mixing device (masterVolume 64 as
 // PlayerInit sets it): speed 6, tick 5, row 63, orderPos 0xFFFF, tickCountdown 1, the channels

@@ -20,46 +20,6 @@ namespace {
 
 constexpr uint16_t kBase = 0x240;
 
-std::string Hex(unsigned v) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X", v);
-  return text;
-}
-
-// The card and PIC writes as lines: "voice N", "RR=V" (8-bit register), "RR:V" (16-bit),
-// "RR@A" for an address pair (RR and RR + 1 combined into the 20-bit card address), "eoi".
-std::vector<std::string> Decode(const pc::IoTrace& trace) {
-  std::vector<std::string> lines;
-  unsigned reg = 0;
-  unsigned address_high = 0;
-  for (const pc::PortAccess& a : trace.accesses()) {
-    if (a.direction != pc::PortDirection::kOut) continue;
-    if (a.port == 0x20 && a.value == 0x20) {
-      lines.push_back("eoi");
-    } else if (a.port == kBase + 0x102) {
-      lines.push_back("voice " + std::to_string(a.value));
-    } else if (a.port == kBase + 0x103) {
-      reg = a.value;
-    } else if (a.port == kBase + 0x105 && a.width_bits == 8) {
-      lines.push_back(Hex(reg) + "=" + std::to_string(a.value));
-    } else if (a.port == kBase + 0x104 && a.width_bits == 16) {
-      const bool pair_high = reg == 0x02 || reg == 0x04 || reg == 0x0A;
-      const bool pair_low = reg == 0x03 || reg == 0x05 || reg == 0x0B;
-      if (pair_high) {
-        address_high = a.value;
-      } else if (pair_low) {
-        EXPECT_EQ(a.value & 0x1FF, 0) << "fraction bits of register " << Hex(reg);
-        lines.push_back(Hex(reg - 1) + "@" + std::to_string((address_high << 7) | (a.value >> 9)));
-      } else {
-        lines.push_back(Hex(reg) + ":" + std::to_string(a.value));
-      }
-    } else {
-      lines.push_back("port " + Hex(a.port) + " " + std::to_string(a.value));
-    }
-  }
-  return lines;
-}
-
 // 2 x (40960 div period) at 44100 Hz.
 std::string Frequency(int period) {
   return "01:" + std::to_string(2 * (40960 / period));
@@ -90,7 +50,7 @@ class GusEngineTest : public EngineTest {
   std::vector<std::string> Tick() {
     trace_.Clear();
     GusTick();
-    return Decode(trace_);
+    return GusWrites(trace_, kBase);
   }
   pc::IoTrace trace_;
 };
@@ -120,6 +80,16 @@ TEST_F(GusEngineTest, LaterTicksWritePitchesAndVolumes) {
                          Volumes(38, 0, 40, 0)));
   EXPECT_EQ(Tick(), Join({"voice 0", "voice 1", "voice 2", Frequency(285), "voice 3"},
                          Volumes(36, 0, 40, 0)));
+}
+
+// A volume command above 64 reaches the card as it is (GusSetVolume's value for 128).
+TEST_F(GusEngineTest, C80ReachesTheCard) {
+  AddSample(1, 300, 40);
+  Put(0, 0, 0, "C-2 01 C80");
+  const std::vector<std::string> lines = Tick();
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 9, lines.end()), Volumes(128, 0, 0, 0));
+  EXPECT_EQ(Volume(128), "09:" + std::to_string(0xAA00));
 }
 
 // A pitch beyond the step table's range is bounded as on the mixer; below 1 nothing is written.
@@ -178,7 +148,7 @@ TEST_F(GusEngineTest, RunsAsTheTimerInterrupt) {
   const int before = ticks_played();
   const uint32_t bios_ticks = machine_->time_of_day().ticks();
   machine_->Delay(1'000'000'000);
-  const std::vector<std::string> lines = Decode(trace_);
+  const std::vector<std::string> lines = GusWrites(trace_, kBase);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "eoi"), 50);
   EXPECT_EQ(ticks_played() - before, 50);
   EXPECT_EQ(machine_->time_of_day().ticks(), bios_ticks);  // the old handler never ran
