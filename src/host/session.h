@@ -30,6 +30,8 @@ class Session {
   // Keys of the script before any <at ...>, typed one per wait for a key.
   TypedKeys& typed_keys() { return typed_keys_; }
   const Options& options() const { return options_; }
+  // The battery clock's time at power-on (from the key script, --clock or the host).
+  const pc::CivilTime& power_on() const { return power_on_; }
 
   // Runs the intro from power-on to its end through link; returns the exit code.
   // Writes the I/O trace, the key log and the event trace if the options ask for them.

@@ -16,8 +16,8 @@ namespace {
 // Ends the run once a recording cannot be written.
 class HeadlessLink final : public pc::HostLink {
  public:
-  HeadlessLink(TypedKeys& typed, const record::Recorder* recorder)
-      : typed_(typed), recorder_(recorder) {}
+  HeadlessLink(TypedKeys& typed, const record::Recorder* recorder, bool quiet = false)
+      : typed_(typed), recorder_(recorder), quiet_(quiet) {}
 
   void AtSafePoint(pc::Machine& machine) override {
     (void)machine;
@@ -30,15 +30,34 @@ class HeadlessLink final : public pc::HostLink {
       machine.AdvanceTo(*next);
       return;
     }
-    throw HostStop{3, "vurmat: the program waits for a key and the --keys script has none left"};
+    throw HostStop{
+        3, quiet_ ? "" : "vurmat: the program waits for a key and the --keys script has none left"};
   }
 
  private:
   TypedKeys& typed_;
   const record::Recorder* recorder_;
+  bool quiet_;
 };
 
 }  // namespace
+
+int64_t MeasureRunNs(const Options& options, const pc::CivilTime& power_on) {
+  Options bare = options;
+  bare.front_end = FrontEnd::kHeadless;
+  bare.clock = FormatCivilTime(power_on);
+  bare.trace_io_path.clear();
+  bare.trace_events_path.clear();
+  bare.key_log_path.clear();
+  bare.frames_dir.clear();
+  bare.snapshot_times_s.clear();
+  bare.snapshot_at_end = false;
+  bare.record = {};
+  Session session(bare);
+  HeadlessLink link(session.typed_keys(), nullptr, true);
+  session.Run(link);
+  return session.machine().now_ns();
+}
 
 int RunHeadless(const Options& options) {
   Session session(options);

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "host/headless/frame_snapshots.h"
+#include "host/headless/headless_front_end.h"
+#include "host/key_script.h"
 #include "host/picture/png_file.h"
 #include "host/picture/sharp_scale.h"
 #include "host/record/recorder.h"
@@ -91,8 +93,13 @@ TEST(Recording, ShortShowReadBack) {
     EXPECT_NEAR(static_cast<double>(num) / den, 1000 / kFramePeriodMs, 1e-5);
 
     // Frame n at n periods (Matroska keeps milliseconds); the last is the first frame whose
-    // retrace comes after the run's end.
-    const int64_t end_ns = LastEventNs(dir / "events.txt");
+    // retrace comes after the run's end, which a run of the machine alone measures (the
+    // progress line's total) and which follows Shutdown's last event at once.
+    Options options;
+    options.keys = "0<at 8s>x";
+    const int64_t end_ns = MeasureRunNs(options, *ParseCivilTime("1999-12-31 12:00:00"));
+    EXPECT_GE(end_ns, LastEventNs(dir / "events.txt"));
+    EXPECT_LT(end_ns, LastEventNs(dir / "events.txt") + 1'000'000);
     int64_t last = 0;
     while (pc::RetraceStartNs(last) <= end_ns) ++last;
     const std::vector<int64_t> times = VideoPacketTimesMs(video);
