@@ -109,6 +109,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.trace_events_path)) return result;
     } else if (arg == "--key-log") {
       if (!value(o.key_log_path)) return result;
+    } else if (arg == "--dac-dump") {
+      if (!value(o.dac_dump_path)) return result;
     } else if (arg == "--frames") {
       if (!value(o.frames_dir)) return result;
     } else if (arg == "--snapshot-at") {
@@ -228,6 +230,7 @@ Sound cards of the machine (ports in hexadecimal):
   --sb-filter         the Sound Blaster 2.0's 4.8 kHz output filter (default off)
   --no-sb             no Sound Blaster in the machine
   --dac-port HEX      an 8-bit DAC at this port (default none)
+<<<<<<< HEAD
 
 Recording (MKV; headless as fast as it goes, in the window Shift+F12 starts and stops):
   --record FILE       write the show as a video: every VGA frame at 70.086 Hz, with sound
@@ -236,6 +239,10 @@ Recording (MKV; headless as fast as it goes, in the window Shift+F12 starts and 
   --record-size WxH   the 4:3 picture's size (default 1440x1080; even numbers)
   --record-raw        the VGA's own pixels on one raster (2880x400), shown at 4:3
   --force             replace an existing recording
+=======
+  --dac-dump FILE     write every byte the DAC receives (on the SB: each byte sent after
+                      command 10h), in order, to FILE
+>>>>>>> main
   --help, --version
 
 --keys: each character is a key; named keys in angle brackets: <Enter> <Esc>
