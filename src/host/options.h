@@ -12,6 +12,8 @@ namespace vurmat::host {
 
 enum class FrontEnd { kAuto, kWindow, kTerminal, kHeadless };
 
+// A file an option writes must also be cleared in MeasureRunNs (headless), which runs the
+// machine a second time.
 struct Options {
   FrontEnd front_end = FrontEnd::kAuto;
   bool fullscreen = false;

@@ -47,6 +47,7 @@ int64_t MeasureRunNs(const Options& options, const pc::CivilTime& power_on) {
   bare.front_end = FrontEnd::kHeadless;
   bare.clock = FormatCivilTime(power_on);
   bare.trace_io_path.clear();
+  bare.dac_dump_path.clear();
   bare.trace_events_path.clear();
   bare.key_log_path.clear();
   bare.frames_dir.clear();
