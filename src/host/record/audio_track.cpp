@@ -60,7 +60,6 @@ AudioTrack::~AudioTrack() {
 }
 
 bool AudioTrack::Add(std::span<const int16_t> stereo) {
-  frames_ += static_cast<int64_t>(stereo.size() / kChannels);
   const size_t block = static_cast<size_t>(block_frames_) * kChannels;
   size_t used = 0;
   if (!pending_.empty()) {

@@ -31,8 +31,6 @@ class AudioTrack {
   bool Add(std::span<const int16_t> stereo);
   // Encodes what is left (a shorter last block) and drains the encoder; false on failure.
   bool Finish();
-  // Frames (sample pairs) taken so far.
-  int64_t frames() const { return frames_; }
 
  private:
   explicit AudioTrack(MediaFile& file) : file_(file) {}
@@ -47,7 +45,6 @@ class AudioTrack {
   AVPacket* packet_ = nullptr;
   int block_frames_ = 0;
   std::vector<int16_t> pending_;  // fewer than one block
-  int64_t frames_ = 0;
   int64_t encoded_frames_ = 0;
 };
 

@@ -54,8 +54,6 @@ class Recorder {
   // The first failure as one line ("cannot write PATH: reason").
   std::string error() const;
   const std::string& path() const { return path_; }
-  // Virtual time covered by the frames taken so far.
-  int64_t frames() const { return started_ ? last_number_ - first_number_ + 1 : 0; }
 
  private:
   struct Item {

@@ -46,8 +46,6 @@ class VideoTrack {
   bool Add(const pc::FrameSnapshot& frame, int64_t index);
   // Drains the encoder; false once writing failed.
   bool Finish();
-  // Frames in the stream so far.
-  int64_t frames() const { return next_index_; }
 
  private:
   VideoTrack(MediaFile& file, picture::ConsoleFont font) : file_(file), font_(std::move(font)) {}
