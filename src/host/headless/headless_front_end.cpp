@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/headless/frame_snapshots.h"
+#include "host/progress.h"
 #include "host/record/recorder.h"
 #include "host/session.h"
 
@@ -13,15 +14,30 @@ namespace vurmat::host {
 namespace {
 
 // Types the script's untimed keys one per wait; lets time pass to a timed key; never hangs.
-// Ends the run once a recording cannot be written.
+// Shows the render's progress (a module's against its length, the show's against the total
+// it is given, or by itself). Ends the run once a recording cannot be written. A quiet link
+// shows and says nothing.
 class HeadlessLink final : public pc::HostLink {
  public:
-  HeadlessLink(TypedKeys& typed, const record::Recorder* recorder, bool quiet = false)
-      : typed_(typed), recorder_(recorder), quiet_(quiet) {}
+  HeadlessLink(Session& session, const record::Recorder* recorder, bool quiet = false)
+      : typed_(session.typed_keys()),
+        session_(session),
+        recorder_(recorder),
+        quiet_(quiet),
+        progress_(0, !quiet && StandardErrorIsTerminal()) {}
+
+  void set_total_ns(int64_t total_ns) { progress_.set_total_ns(total_ns); }
 
   void AtSafePoint(pc::Machine& machine) override {
-    (void)machine;
     if (recorder_ && recorder_->failed()) throw HostStop{1, ""};  // reported when finished
+    if (!session_.play_mode()) {
+      progress_.Update(machine.now_ns());
+      return;
+    }
+    const PlayStatus& play = session_.play_status();
+    if (!play.playing) return;
+    progress_.set_total_ns(play.duration_ns);
+    progress_.Update(machine.now_ns() - play.start_ns);
   }
 
   void WaitingForKey(pc::Machine& machine) override {
@@ -36,8 +52,10 @@ class HeadlessLink final : public pc::HostLink {
 
  private:
   TypedKeys& typed_;
+  Session& session_;
   const record::Recorder* recorder_;
   bool quiet_;
+  Progress progress_;
 };
 
 }  // namespace
@@ -53,9 +71,10 @@ int64_t MeasureRunNs(const Options& options, const pc::CivilTime& power_on) {
   bare.frames_dir.clear();
   bare.snapshot_times_s.clear();
   bare.snapshot_at_end = false;
+  bare.wav_path.clear();
   bare.record = {};
   Session session(bare);
-  HeadlessLink link(session.typed_keys(), nullptr, true);
+  HeadlessLink link(session, nullptr, true);
   session.Run(link);
   return session.machine().now_ns();
 }
@@ -78,7 +97,11 @@ int RunHeadless(const Options& options) {
       recorder->OnAudio(first, stereo);
     });
   }
-  HeadlessLink link(session.typed_keys(), recorder.get());
+  auto link = std::make_unique<HeadlessLink>(session, recorder.get());
+  // A recording of the show takes a while: its time left needs the show's length, which the
+  // machine alone measures in a fraction of a second.
+  if (recorder && !session.play_mode() && StandardErrorIsTerminal())
+    link->set_total_ns(MeasureRunNs(options, session.power_on()));
   std::unique_ptr<FrameSnapshots> snapshots;
   if (!options.frames_dir.empty()) {
     std::error_code error;
@@ -90,7 +113,8 @@ int RunHeadless(const Options& options) {
     machine.frame_tap().AddSink(
         [&snapshots](const pc::FrameSnapshot& frame) { snapshots->OnFrame(frame); });
   }
-  int code = session.Run(link);
+  int code = session.Run(*link);
+  link.reset();  // clears the progress line
   auto final_frame = std::make_unique<pc::FrameSnapshot>();
   TakeNextFrame(machine, *final_frame);
   if (snapshots) snapshots->Finish(machine.now_ns(), final_frame.get());
@@ -98,7 +122,8 @@ int RunHeadless(const Options& options) {
     std::cerr << "vurmat: " << recorder->error() << '\n';
     code = 1;
   }
-  std::cout << FinalTextScreen(machine) << std::flush;
+  // A module player leaves its lines on standard error; the show leaves its screen.
+  if (!session.play_mode()) std::cout << FinalTextScreen(machine) << std::flush;
   return code;
 }
 

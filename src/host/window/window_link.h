@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/key_script.h"
+#include "host/module/module_program.h"
 #include "host/pacer.h"
 #include "host/record/recorder.h"
 #include "host/window/audio_out.h"
@@ -21,11 +22,12 @@ class WindowLink final : public pc::HostLink {
  public:
   // Listens to the machine's frame tap and audio tap (audio may be null: silent). typed are
   // the --keys script's untimed keys, pressed one per wait for a key before the person types.
+  // play, when not null, is a --play run's status: shown in the title, and Space pauses.
   // recording: the settings of Shift+F12's recordings (numbered in the screenshot folder);
   // with a path, that recording runs from power-on.
   WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
              std::filesystem::path screenshots, TypedKeys& typed,
-             record::RecordSettings recording = {});
+             const PlayStatus* play = nullptr, record::RecordSettings recording = {});
 
   void AtSafePoint(pc::Machine& machine) override;
   void WaitingForKey(pc::Machine& machine) override;
@@ -47,6 +49,7 @@ class WindowLink final : public pc::HostLink {
   void StopRecording(pc::Machine& machine);
   void EndRecording(const pc::FrameSnapshot* final_frame);
   void ToggleRecording(pc::Machine& machine);
+  void ShowPlayStatus(pc::Machine& machine);
   [[noreturn]] void Close();
 
   Presenter& presenter_;
@@ -55,6 +58,8 @@ class WindowLink final : public pc::HostLink {
   Pacer pacer_;
   KeyTranslator translator_;
   TypedKeys& typed_;
+  const PlayStatus* play_;
+  std::chrono::steady_clock::time_point next_title_{};
   std::unique_ptr<pc::FrameSnapshot> latest_;
   record::RecordSettings recording_;
   std::unique_ptr<record::Recorder> recorder_;
