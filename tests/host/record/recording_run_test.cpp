@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,6 +46,25 @@ int64_t LastEventNs(const fs::path& events) {
   return std::llround(std::stod(last.substr(0, last.find(' '))) * 1e9);
 }
 
+// A Matroska DURATION tag, "HH:MM:SS.nnnnnnnnn", in seconds.
+double TagSeconds(const std::string& tag) {
+  int h = 0, m = 0;
+  double sec = 0;
+  std::sscanf(tag.c_str(), "%d:%d:%lf", &h, &m, &sec);
+  return h * 3600 + m * 60 + sec;
+}
+
+// The samples of a WAV file's data chunk.
+std::vector<int16_t> WavSamples(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t data = bytes.find("data");
+  if (data == std::string::npos || data + 8 > bytes.size()) return {};
+  std::vector<int16_t> samples((bytes.size() - data - 8) / 2);
+  std::memcpy(samples.data(), bytes.data() + data + 8, samples.size() * 2);
+  return samples;
+}
+
 // The VGA frame a --snapshot-at time shows: the last whose retrace began at or before it.
 int64_t FrameAt(double t_s) {
   const auto t_ns = static_cast<int64_t>(std::llround(t_s * 1e9));
@@ -62,10 +83,11 @@ struct Case {
   bool lossless;
 };
 
-// A short show (the dialog's text screen, then a slide; x ends it at 8 s) recorded headless
-// and read back by ffprobe and ffmpeg: one packet for every VGA frame at its own period
-// from power-on to the frame that first shows the closing screen, 4:3, one audio stream as
-// long as the picture; lossless pictures equal the frame snapshots scaled sharp.
+// A short show with SB music (the dialog's text screen, then a slide; x ends it at 8 s)
+// recorded headless and read back by ffprobe and ffmpeg: one packet for every VGA frame at
+// its own period from power-on to the frame that first shows the closing screen, 4:3, one
+// audio stream as long as the picture, the --wav output sample for sample and silence after
+// it; lossless pictures equal the frame snapshots scaled sharp.
 TEST(Recording, ShortShowReadBack) {
   const Case cases[] = {
       {"ffv1", "--record-size 640x480", "ffv1", 640, 480, "1:1", true},
@@ -77,8 +99,9 @@ TEST(Recording, ShortShowReadBack) {
     const fs::path dir = FreshDir(std::string("recording_") + c.name);
     const fs::path video = dir / "show.mkv";
     const CommandRun run =
-        Vurmat("--keys '0<at 8s>x' --trace-events " + Quoted(dir / "events.txt") + " --frames " +
-               Quoted(dir) + " --snapshot-at 2,7.5,end --record " + Quoted(video) + " " + c.args);
+        Vurmat("--keys 's2<Enter><at 8s>x' --wav " + Quoted(dir / "show.wav") + " --trace-events " +
+               Quoted(dir / "events.txt") + " --frames " + Quoted(dir) +
+               " --snapshot-at 2,7.5,end --record " + Quoted(video) + " " + c.args);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
@@ -96,7 +119,7 @@ TEST(Recording, ShortShowReadBack) {
     // retrace comes after the run's end, which a run of the machine alone measures (the
     // progress line's total) and which follows Shutdown's last event at once.
     Options options;
-    options.keys = "0<at 8s>x";
+    options.keys = "s2<Enter><at 8s>x";
     const int64_t end_ns = MeasureRunNs(options, *ParseCivilTime("1999-12-31 12:00:00"));
     EXPECT_GE(end_ns, LastEventNs(dir / "events.txt"));
     EXPECT_LT(end_ns, LastEventNs(dir / "events.txt") + 1'000'000);
@@ -113,9 +136,18 @@ TEST(Recording, ShortShowReadBack) {
     const auto a = StreamInfo(video, "a");
     EXPECT_EQ(a.at("sample_rate"), "44100");
     EXPECT_EQ(a.at("channels"), "2");
-    EXPECT_EQ(a.at("TAG:DURATION"), v.at("TAG:DURATION"));
+    // The container keeps each stream's end to the millisecond.
+    EXPECT_NEAR(TagSeconds(a.at("TAG:DURATION")), TagSeconds(v.at("TAG:DURATION")), 0.0011);
     const std::vector<int16_t> sound = DecodedSound(video);
     EXPECT_EQ(static_cast<int64_t>(sound.size() / 2), AudioFrameAtVgaFrame(last + 1));
+    const std::vector<int16_t> wav = WavSamples(dir / "show.wav");
+    ASSERT_LE(wav.size(), sound.size());
+    EXPECT_GT(*std::max_element(wav.begin(), wav.end()), 1000);  // the music plays
+    EXPECT_TRUE(std::equal(wav.begin(), wav.end(), sound.begin()));
+    EXPECT_TRUE(std::all_of(sound.begin() + static_cast<ptrdiff_t>(wav.size()), sound.end(),
+                            [](int16_t x) { return x == 0; }));
+    // The tap stops with the run, within the last frame's period or just before it.
+    EXPECT_LT((sound.size() - wav.size()) / 2, static_cast<size_t>(AudioFrameAtVgaFrame(2)));
 
     if (c.lossless) {
       const int64_t text = FrameAt(2.0), slide = FrameAt(7.5);
