@@ -42,7 +42,7 @@ size_t SoundFeed::StorePending(double now_s) {
   const size_t count = pending_.size() / kChannels;
   const size_t fill = ring_.size();
   const size_t room = fill >= max_frames_ ? 0 : max_frames_ - fill;
-  const size_t written = ring_.Write(pending_.data(), std::min(count, room));
+  const size_t written = count > 0 ? ring_.Write(pending_.data(), std::min(count, room)) : 0;
   frames_pushed_ += static_cast<int64_t>(written);
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(written * kChannels));
   if (!pending_.empty()) return pending_.size() / kChannels;

@@ -22,8 +22,9 @@ namespace vurmat::host::window {
 struct SoundFeedSettings {
   int rate_hz = 48'000;     // the device's nominal rate
   int period_frames = 256;  // what the device takes per callback
-  // What the ring holds on average, and beyond which new frames are dropped: with the
+  // What the ring holds on average, and beyond which new frames wait for room: with the
   // period being played and one that a sound server holds, the latency stays within 50 ms.
+  // The target leaves room for a stall of the machine thread (a slow present) of 15 ms.
   double target_fill_s = 0.022;
   double max_fill_s = 0.034;
   // Follow the device's measured rate and trim for the fill; else resample to the nominal rate.
@@ -36,11 +37,12 @@ struct SoundStats {
   double device_rate_hz = 0;    // the rate the device was measured to take frames at
   int64_t frames_pushed = 0;    // device frames put into the ring
   int64_t frames_played = 0;    // device frames the callback took out of it
-  int64_t frames_dropped = 0;   // device frames that found the ring full, the device stopped
+  int64_t frames_dropped = 0;   // device frames that found the ring full and the device stopped
   double held_s = 0;            // how long the machine waited for room in the ring
   int64_t underruns = 0;        // times the callback found too little
   int64_t callback_frames = 0;  // every frame handed to the device, silence included
-  // From a frame's virtual time to its hand-over to the device, plus two device periods.
+  // From a frame's virtual time to its hand-over to the device, plus two device periods;
+  // measured at each push for its first frame.
   double latency_mean_s = 0;
   double latency_max_s = 0;
   double ratio_trim_min = 1;
@@ -66,7 +68,8 @@ class SoundFeed {
   size_t StorePending(double now_s);
   // Gives up the waiting frames (they count as dropped).
   void DropPending();
-  // True while the device takes frames: it called back within kStoppedS of now_s.
+  // True while the device takes frames: it called back within kStoppedS (or three periods)
+  // of now_s.
   bool DeviceTaking(double now_s) const;
   // Ends the input: what the resampler still holds waits for the ring, and the device may
   // run dry from now on without it counting.

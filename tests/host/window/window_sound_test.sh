@@ -7,12 +7,17 @@
 # the program reports them with VURMAT_AUDIO_STATS=1. Then a window closed while sound plays
 # ends the program with nothing printed.
 #
-# Usage: window_sound_test.sh disk|pulseaudio VURMAT X11_CLOSE_WINDOW
+# Why 35 s is enough: the faults were all there within the first second (the disk driver ran
+# dry every 0.3 s, a late sound server dropped its start), and what stalls the machine thread
+# (presents of fades and scenes, key waits) is in this part as in the rest of the show.
+#
+# Usage: window_sound_test.sh disk|pulseaudio VURMAT X11_CLOSE_WINDOW [SCALE]
 set -uo pipefail
 
 driver=$1
 vurmat=$2
 close_window=$3
+scale=${4:+--scale $4}
 here=$(dirname "$(readlink -f "$0")")
 
 fail() {
@@ -71,7 +76,8 @@ case $driver in
 esac
 
 # No music; a key at 35 s ends the show.
-VURMAT_AUDIO_STATS=1 "$vurmat" --window --keys '0<at 35s>x' > out.txt 2> err.txt
+# shellcheck disable=SC2086
+VURMAT_AUDIO_STATS=1 "$vurmat" --window $scale --keys '0<at 35s>x' > out.txt 2> err.txt
 code=$?
 [[ $code == 0 ]] || fail "the run ended with $code"
 grep -q 'no sound device' err.txt && fail "the $driver sound device was not taken"
@@ -88,7 +94,8 @@ grep -q -i -E 'sanitizer|leak' err.txt && fail "a sanitizer complained"
 [[ -s out.txt ]] || fail "no final text screen"
 
 # Closed while the sound plays: exit 0 and nothing at all on either stream.
-VURMAT_AUDIO_STATS=1 "$vurmat" --window --keys 0 > close-out.txt 2> close-err.txt &
+# shellcheck disable=SC2086
+VURMAT_AUDIO_STATS=1 "$vurmat" --window $scale --keys 0 > close-out.txt 2> close-err.txt &
 app_pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^vurmat$' | head -1)
 [[ -n $wid ]] || fail "no window named vurmat appeared"
