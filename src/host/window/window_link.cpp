@@ -36,6 +36,9 @@ void WindowLink::AtSafePoint(pc::Machine& machine) {
   PresentIfDue(false);
   if (play_) ShowPlayStatus(machine);
   if (recorder_ && recorder_->failed()) StopRecording(machine);
+  // The sound device takes a period every few milliseconds: hand it the sound as it is made,
+  // not in the tap's 10 ms pieces, so that the ring needs no room for a whole piece.
+  if (audio_) machine.FlushAudio();
   pacer_.Hold(machine.now_ns());
 }
 
