@@ -140,7 +140,10 @@ packets=$(ffprobe -v error -count_packets -select_streams v -show_entries stream
   -of csv=p=0 capture/vurmat-0001.mkv)
 ((packets > 150)) || fail "the Shift+F12 recording has $packets frames for about 4.5 s"
 [[ $(probe v stream=width,height) == 640,480 ]] || fail "the recording is not 640x480"
-[[ $(probe v stream_tags=DURATION) == "$(probe a stream_tags=DURATION)" ]] ||
+# As long as each other, to the millisecond that the container keeps.
+seconds() { awk -F: '{ print $1 * 3600 + $2 * 60 + $3 }' <<< "$1"; }
+awk -v v="$(seconds "$(probe v stream_tags=DURATION)")" -v a="$(seconds "$(probe a stream_tags=DURATION)")" \
+  'BEGIN { d = v - a; exit !(v > 4 && d < 0.0011 && d > -0.0011) }' ||
   fail "the recording's sound is not as long as its picture"
 
 # The same keys at the same virtual times, headless.
