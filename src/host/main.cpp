@@ -37,14 +37,14 @@ int Run(int argc, char** argv) {
     case FrontEnd::kHeadless:
       return RunHeadless(options);
     case FrontEnd::kTerminal:
-      return RunTerminal(options);
+      return RunTerminal(options, &OpenSoundDevice);
     case FrontEnd::kWindow:
       return RunWindow(options);
     case FrontEnd::kAuto:
       break;
   }
   if (DisplayAvailable()) return RunWindow(options);
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return RunTerminal(options);
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return RunTerminal(options, &OpenSoundDevice);
   return RunHeadless(options);
 }
 

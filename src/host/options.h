@@ -28,6 +28,7 @@ struct Options {
   std::optional<uint16_t> sb_port = 0x220;   // --sb-port HEX, --no-sb
   std::optional<uint16_t> dac_port;          // --dac-port HEX
   bool sb_filter = false;                    // --sb-filter
+  std::string colors;                        // --colors 16|256|24bit; empty: as the terminal says
   bool help = false;
   bool version = false;
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sound_out.h"
 #include "host/window/drift_trim.h"
 #include "host/window/frame_ring.h"
 #include "host/window/resampler.h"
@@ -43,20 +44,20 @@ struct AudioOutStats {
   double ratio_trim_max = 1;
 };
 
-class AudioOut {
+class AudioOut final : public SoundOut {
  public:
   // Opens the default sound device; nullptr with a reason in *error when there is none.
   static std::unique_ptr<AudioOut> Open(const AudioOutSettings& settings, std::string* error);
-  ~AudioOut();
+  ~AudioOut() override;
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;
 
   // Takes stereo frames of the audio tap (44100 Hz, left and right pairs).
-  void Push(std::span<const int16_t> stereo);
+  void Push(std::span<const int16_t> stereo) override;
   // Stops or restarts the device; nothing is lost or counted as an underrun meanwhile.
-  void SetPaused(bool paused);
+  void SetPaused(bool paused) override;
   // Ends the input and waits until the device has taken everything (at most timeout_s).
-  bool Drain(double timeout_s);
+  bool Drain(double timeout_s) override;
 
   AudioOutStats stats() const;
 

@@ -77,7 +77,34 @@ void ReportSound(const window::AudioOutStats& s) {
                  s.ratio_trim_min, s.ratio_trim_max);
 }
 
+// The sound device for a front-end without a window; reports how it went when closed.
+class DeviceSound final : public SoundOut {
+ public:
+  explicit DeviceSound(std::unique_ptr<window::AudioOut> audio) : audio_(std::move(audio)) {}
+  ~DeviceSound() override {
+    const window::AudioOutStats stats = audio_->stats();
+    audio_.reset();
+    ReportSound(stats);
+  }
+  void Push(std::span<const int16_t> stereo) override { audio_->Push(stereo); }
+  void SetPaused(bool paused) override { audio_->SetPaused(paused); }
+  bool Drain(double timeout_s) override { return audio_->Drain(timeout_s); }
+
+ private:
+  std::unique_ptr<window::AudioOut> audio_;
+};
+
 }  // namespace
+
+std::unique_ptr<SoundOut> OpenSoundDevice(std::string* error) {
+  std::unique_ptr<window::AudioOut> audio;
+  {
+    QuietStandardError quiet;
+    audio = window::AudioOut::Open(window::AudioOutSettings{}, error);
+  }
+  if (!audio) return nullptr;
+  return std::make_unique<DeviceSound>(std::move(audio));
+}
 
 bool DisplayAvailable() {
   const auto x11 = Environment("DISPLAY");
