@@ -30,9 +30,10 @@ struct TerminalGlobals {
 };
 TerminalGlobals terminal_globals;
 
-// CAN ends an escape sequence that a partial write left open; then the pen, autowrap and
-// cursor as a shell expects them, and back to the normal screen.
-constexpr std::string_view kLeaveAlternate = "\x18\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// CAN ends an escape sequence that a partial write left open; the alternate screen is
+// cleared (a terminal resized while on it may keep some of it: tmux does); then the pen,
+// autowrap and cursor as a shell expects them, and back to the normal screen.
+constexpr std::string_view kLeaveAlternate = "\x18\x1b[0m\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr std::string_view kLeaveInPlace = "\x1b[0m\x1b[?25h\r\n";
 constexpr std::string_view kEnterAlternate = "\x1b[?1049h";
 
