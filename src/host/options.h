@@ -10,6 +10,9 @@ namespace vurmat::host {
 
 enum class FrontEnd { kAuto, kWindow, kTerminal, kHeadless };
 
+// The card --play plays a module on.
+enum class PlayDevice { kGus, kSoundBlaster, kPortDac };
+
 struct Options {
   FrontEnd front_end = FrontEnd::kAuto;
   bool fullscreen = false;
@@ -18,6 +21,7 @@ struct Options {
   std::string trace_io_path;          // --trace-io FILE
   std::string trace_events_path;      // --trace-events FILE
   std::string key_log_path;           // --key-log FILE
+  std::string dac_dump_path;          // --dac-dump FILE: every byte a DAC receives
   std::string frames_dir;             // --frames DIR: PNG of each shown frame at chosen times
   std::vector<double> snapshot_times_s;  // --snapshot-at T[,T...]
   std::string data_dir;               // --data-dir DIR, the intro's current directory
@@ -28,6 +32,11 @@ struct Options {
   std::optional<uint16_t> sb_port = 0x220;   // --sb-port HEX, --no-sb
   std::optional<uint16_t> dac_port;          // --dac-port HEX
   bool sb_filter = false;                    // --sb-filter
+  std::string wav_path;                      // --wav FILE: every audio-tap frame
+  std::string play_path;                     // --play FILE: a module instead of the intro
+  std::string info_path;                     // --info FILE: a module's header and length
+  PlayDevice device = PlayDevice::kGus;      // --device gus|sb|dac
+  std::optional<double> play_seconds;        // --seconds N; default: until the song repeats
   std::string colors;                        // --colors 16|256|24bit; empty: as the terminal says
   bool help = false;
   bool version = false;

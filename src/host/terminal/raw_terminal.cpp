@@ -133,8 +133,10 @@ RawTerminal::RawTerminal(Screen screen) {
   TerminalGlobals& g = terminal_globals;
   if (g.active || tcgetattr(STDIN_FILENO, &g.saved) != 0) return;
   g.raw = g.saved;
-  g.raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+  g.raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   g.raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IXON));
+  // The show takes Ctrl+C and Ctrl+\ as keys; a status line leaves them to the terminal.
+  if (screen == Screen::kAlternate) g.raw.c_lflag &= static_cast<tcflag_t>(~(ISIG | IEXTEN));
   g.raw.c_cc[VMIN] = 0;
   g.raw.c_cc[VTIME] = 0;
   g.screen = screen;
@@ -143,7 +145,7 @@ RawTerminal::RawTerminal(Screen screen) {
   for (int s : kEndingSignals) Install(s, OnEndingSignal);
   Install(SIGWINCH, OnResize);
   Install(SIGTSTP, OnStop);
-  if (isatty(STDOUT_FILENO)) {
+  if (screen == Screen::kAlternate && isatty(STDOUT_FILENO)) {
     // Its own open file description, so that non-blocking output leaves the shell's alone.
     const std::string path = "/proc/self/fd/" + std::to_string(STDOUT_FILENO);
     g.output_fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

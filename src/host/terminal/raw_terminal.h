@@ -1,5 +1,6 @@
-// The terminal in raw input mode for the lifetime of the object (no line editing, no echo, no
-// signal keys: Ctrl+C and Ctrl+\ arrive as keys), put back on every way out: normal end,
+// The terminal in raw input mode for the lifetime of the object (no line editing, no echo; on
+// the alternate screen no signal keys either: Ctrl+C and Ctrl+\ arrive as keys), put back on
+// every way out: normal end,
 // exception, exit, and the signals that end a process (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 // SIGPIPE, SIGALRM, SIGUSR1/2, and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL),
 // after which the signal takes its usual course. SIGTSTP puts the terminal back while stopped.
@@ -14,7 +15,7 @@ namespace vurmat::host {
 class RawTerminal {
  public:
   enum class Screen {
-    kInPlace,    // draw on the normal screen where the cursor is (a status line)
+    kInPlace,    // draw on the normal screen where the cursor is (a status line); Ctrl+C stops
     kAlternate,  // the alternate screen; standard error is held back and shown at the end
   };
 

@@ -148,7 +148,8 @@ int RunWindow(const Options& options) {
   SDL_StartTextInput();
 
   window::WindowLink link(session.machine(), *presenter, audio.get(),
-                          window::ScreenshotDirectory(Environment), session.typed_keys());
+                          window::ScreenshotDirectory(Environment), session.typed_keys(),
+                          session.play_mode() ? &session.play_status() : nullptr);
   const int code = session.Run(link);
   if (audio) {
     if (!link.closed()) audio->Drain(kDrainTimeoutS);
@@ -159,7 +160,8 @@ int RunWindow(const Options& options) {
   presenter.reset();
   // Like DOS, leave on the terminal what the program left on its screen; a closed window
   // ended the run where it stood, so there is nothing to show.
-  if (!link.closed()) std::cout << FinalTextScreen(session.machine()) << std::flush;
+  if (!link.closed() && !session.play_mode())
+    std::cout << FinalTextScreen(session.machine()) << std::flush;
   return code;
 }
 
