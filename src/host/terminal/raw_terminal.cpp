@@ -56,8 +56,8 @@ void RestoreNow() {
   if (!g.active) return;
   g.active = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &g.saved);
-  WriteAll(STDOUT_FILENO, g.screen == RawTerminal::Screen::kAlternate ? kLeaveAlternate
-                                                                      : kLeaveInPlace);
+  WriteAll(STDOUT_FILENO,
+           g.screen == RawTerminal::Screen::kAlternate ? kLeaveAlternate : kLeaveInPlace);
   if (g.saved_stderr_fd >= 0) {
     dup2(g.saved_stderr_fd, STDERR_FILENO);
     close(g.saved_stderr_fd);
@@ -94,7 +94,9 @@ void OnEndingSignal(int signal_number) {
   raise(signal_number);
 }
 
-void OnResize(int) { terminal_globals.redraw = 1; }
+void OnResize(int) {
+  terminal_globals.redraw = 1;
+}
 
 void OnStop(int) {
   const int saved_errno = errno;
@@ -120,7 +122,7 @@ void OnStop(int) {
 }
 
 void Install(int signal_number, void (*handler)(int)) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
@@ -170,7 +172,9 @@ RawTerminal::RawTerminal(Screen screen) {
   Enter();
 }
 
-RawTerminal::~RawTerminal() { Restore(); }
+RawTerminal::~RawTerminal() {
+  Restore();
+}
 
 void RawTerminal::Restore() {
   std::fflush(stdout);

@@ -45,16 +45,16 @@ picture::Rgb Colour256(uint8_t i) {
 }
 
 uint8_t Nearest256(picture::Rgb c) {
-  const auto cube = static_cast<uint8_t>(16 + 36 * NearestLevel(c.r) + 6 * NearestLevel(c.g) +
-                                         NearestLevel(c.b));
+  const auto cube =
+      static_cast<uint8_t>(16 + 36 * NearestLevel(c.r) + 6 * NearestLevel(c.g) + NearestLevel(c.b));
   // The grey nearest to c is the one nearest to the mean of its components.
   const int mean = (c.r + c.g + c.b + 1) / 3;
   int step = (mean - 8 + 5) / 10;
   step = step < 0 ? 0 : step > 23 ? 23 : step;
   uint8_t grey = static_cast<uint8_t>(232 + step);
   for (int s = step - 1; s <= step + 1; ++s)  // the rounded mean can miss by one step
-    if (s >= 0 && s <= 23 && Distance(c, Colour256(static_cast<uint8_t>(232 + s))) <
-                                 Distance(c, Colour256(grey)))
+    if (s >= 0 && s <= 23 &&
+        Distance(c, Colour256(static_cast<uint8_t>(232 + s))) < Distance(c, Colour256(grey)))
       grey = static_cast<uint8_t>(232 + s);
   return Distance(c, Colour256(grey)) < Distance(c, Colour256(cube)) ? grey : cube;
 }

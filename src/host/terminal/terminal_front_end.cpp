@@ -141,7 +141,7 @@ class TerminalLink final : public pc::HostLink {
   bool have_frame_ = false;
   bool fresh_ = false;  // a snapshot came since the last look
   bool reset_ = true;   // the terminal must be cleared and drawn in full
-  std::string queue_;  // bytes the terminal has not taken yet
+  std::string queue_;   // bytes the terminal has not taken yet
   std::string pending_;
   std::chrono::steady_clock::time_point last_input_{};
   DrawStats stats_;
@@ -150,15 +150,15 @@ class TerminalLink final : public pc::HostLink {
 void ReportDrawing(const DrawStats& s, int64_t show_ns) {
   if (!std::getenv("VURMAT_TERMINAL_STATS")) return;
   const double seconds = static_cast<double>(show_ns) / 1e9;
-  std::fprintf(stderr,
-               "vurmat: terminal: %lld frames, %lld drawn, %lld unchanged (nothing written), %lld left "
-               "out while the terminal was busy; "
-               "%lld bytes in %.1f s of show, %.0f bytes/s\n",
-               static_cast<long long>(s.frames), static_cast<long long>(s.drawn),
-               static_cast<long long>(s.unchanged),
-               static_cast<long long>(s.frames - s.drawn - s.unchanged),
-               static_cast<long long>(s.bytes), seconds,
-               seconds > 0 ? static_cast<double>(s.bytes) / seconds : 0.0);
+  std::fprintf(
+      stderr,
+      "vurmat: terminal: %lld frames, %lld drawn, %lld unchanged (nothing written), %lld left "
+      "out while the terminal was busy; "
+      "%lld bytes in %.1f s of show, %.0f bytes/s\n",
+      static_cast<long long>(s.frames), static_cast<long long>(s.drawn),
+      static_cast<long long>(s.unchanged), static_cast<long long>(s.frames - s.drawn - s.unchanged),
+      static_cast<long long>(s.bytes), seconds,
+      seconds > 0 ? static_cast<double>(s.bytes) / seconds : 0.0);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ GlyphTable BuildTable() {
       char* in_p = in;
       char* out_p = out;
       size_t in_left = 1, out_left = sizeof out;
-      if (iconv(cd, &in_p, &in_left, &out_p, &out_left) != static_cast<size_t>(-1) && in_left == 0) {
+      if (iconv(cd, &in_p, &in_left, &out_p, &out_left) != static_cast<size_t>(-1) &&
+          in_left == 0) {
         table[b].assign(out, sizeof out - out_left);
         continue;
       }

@@ -19,18 +19,41 @@ struct Special {
   uint8_t plain, shift, ctrl, alt;
 };
 
-enum class Name { kUp, kDown, kRight, kLeft, kHome, kEnd, kIns, kDel, kPgUp, kPgDn,
-                  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12, kBackTab };
+enum class Name {
+  kUp,
+  kDown,
+  kRight,
+  kLeft,
+  kHome,
+  kEnd,
+  kIns,
+  kDel,
+  kPgUp,
+  kPgDn,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kBackTab
+};
 
 constexpr std::array<Special, 23> kSpecials = {{
-    {0x48, 0, 0x8D, 0x98}, {0x50, 0, 0x91, 0xA0}, {0x4D, 0, 0x74, 0x9D}, {0x4B, 0, 0x73, 0x9B},
-    {0x47, 0, 0x77, 0x97}, {0x4F, 0, 0x75, 0x9F}, {0x52, 0, 0x92, 0xA2}, {0x53, 0, 0x93, 0xA3},
-    {0x49, 0, 0x84, 0x99}, {0x51, 0, 0x76, 0xA1},
-    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
-    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
-    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
-    {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
-    {0x0F, 0, 0, 0},
+    {0x48, 0, 0x8D, 0x98},    {0x50, 0, 0x91, 0xA0},    {0x4D, 0, 0x74, 0x9D},
+    {0x4B, 0, 0x73, 0x9B},    {0x47, 0, 0x77, 0x97},    {0x4F, 0, 0x75, 0x9F},
+    {0x52, 0, 0x92, 0xA2},    {0x53, 0, 0x93, 0xA3},    {0x49, 0, 0x84, 0x99},
+    {0x51, 0, 0x76, 0xA1},    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69},
+    {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C},
+    {0x40, 0x59, 0x63, 0x6D}, {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},
+    {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B},
+    {0x86, 0x88, 0x8A, 0x8C}, {0x0F, 0, 0, 0},
 }};
 
 // xterm's modifier parameter is 1 + (1 Shift, 2 Alt, 4 Ctrl).
@@ -38,52 +61,88 @@ pc::Key SpecialKey(Name name, int modifier) {
   const Special& s = kSpecials[static_cast<size_t>(name)];
   const int bits = modifier > 1 ? modifier - 1 : 0;
   uint8_t scan = s.plain;
-  if ((bits & 4) && s.ctrl) scan = s.ctrl;
-  else if ((bits & 2) && s.alt) scan = s.alt;
-  else if ((bits & 1) && s.shift) scan = s.shift;
+  if ((bits & 4) && s.ctrl)
+    scan = s.ctrl;
+  else if ((bits & 2) && s.alt)
+    scan = s.alt;
+  else if ((bits & 1) && s.shift)
+    scan = s.shift;
   return pc::Key{0x00, scan};
 }
 
 // CSI n ~ keys.
 std::optional<Name> TildeKey(int n) {
   switch (n) {
-    case 1: case 7: return Name::kHome;
-    case 2: return Name::kIns;
-    case 3: return Name::kDel;
-    case 4: case 8: return Name::kEnd;
-    case 5: return Name::kPgUp;
-    case 6: return Name::kPgDn;
-    case 11: return Name::kF1;
-    case 12: return Name::kF2;
-    case 13: return Name::kF3;
-    case 14: return Name::kF4;
-    case 15: return Name::kF5;
-    case 17: return Name::kF6;
-    case 18: return Name::kF7;
-    case 19: return Name::kF8;
-    case 20: return Name::kF9;
-    case 21: return Name::kF10;
-    case 23: return Name::kF11;
-    case 24: return Name::kF12;
-    default: return std::nullopt;
+    case 1:
+    case 7:
+      return Name::kHome;
+    case 2:
+      return Name::kIns;
+    case 3:
+      return Name::kDel;
+    case 4:
+    case 8:
+      return Name::kEnd;
+    case 5:
+      return Name::kPgUp;
+    case 6:
+      return Name::kPgDn;
+    case 11:
+      return Name::kF1;
+    case 12:
+      return Name::kF2;
+    case 13:
+      return Name::kF3;
+    case 14:
+      return Name::kF4;
+    case 15:
+      return Name::kF5;
+    case 17:
+      return Name::kF6;
+    case 18:
+      return Name::kF7;
+    case 19:
+      return Name::kF8;
+    case 20:
+      return Name::kF9;
+    case 21:
+      return Name::kF10;
+    case 23:
+      return Name::kF11;
+    case 24:
+      return Name::kF12;
+    default:
+      return std::nullopt;
   }
 }
 
 // CSI or SS3 keys named by their final byte.
 std::optional<Name> FinalKey(char final) {
   switch (final) {
-    case 'A': return Name::kUp;
-    case 'B': return Name::kDown;
-    case 'C': return Name::kRight;
-    case 'D': return Name::kLeft;
-    case 'H': return Name::kHome;
-    case 'F': return Name::kEnd;
-    case 'P': return Name::kF1;
-    case 'Q': return Name::kF2;
-    case 'R': return Name::kF3;
-    case 'S': return Name::kF4;
-    case 'Z': return Name::kBackTab;
-    default: return std::nullopt;
+    case 'A':
+      return Name::kUp;
+    case 'B':
+      return Name::kDown;
+    case 'C':
+      return Name::kRight;
+    case 'D':
+      return Name::kLeft;
+    case 'H':
+      return Name::kHome;
+    case 'F':
+      return Name::kEnd;
+    case 'P':
+      return Name::kF1;
+    case 'Q':
+      return Name::kF2;
+    case 'R':
+      return Name::kF3;
+    case 'S':
+      return Name::kF4;
+    case 'Z':
+      return Name::kBackTab;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -141,15 +200,26 @@ Parse ParseSequence(std::string_view text, size_t& length, pc::Key& key) {
 // Ctrl with a letter or one of @ [ \ ] ^ _ : the BIOS word of that key with Ctrl.
 pc::Key ControlKey(uint8_t c) {
   switch (c) {
-    case 0x00: return {0x00, 0x03};  // Ctrl+2 (Ctrl+@, Ctrl+Space)
-    case 0x08: case 0x7F: return *KeyForName("Backspace");
-    case 0x09: return *KeyForName("Tab");
-    case 0x0A: case 0x0D: return *KeyForName("Enter");
-    case 0x1B: return *KeyForName("Esc");
-    case 0x1C: return {0x1C, 0x2B};
-    case 0x1D: return {0x1D, 0x1B};
-    case 0x1E: return {0x1E, 0x07};
-    case 0x1F: return {0x1F, 0x0C};
+    case 0x00:
+      return {0x00, 0x03};  // Ctrl+2 (Ctrl+@, Ctrl+Space)
+    case 0x08:
+    case 0x7F:
+      return *KeyForName("Backspace");
+    case 0x09:
+      return *KeyForName("Tab");
+    case 0x0A:
+    case 0x0D:
+      return *KeyForName("Enter");
+    case 0x1B:
+      return *KeyForName("Esc");
+    case 0x1C:
+      return {0x1C, 0x2B};
+    case 0x1D:
+      return {0x1D, 0x1B};
+    case 0x1E:
+      return {0x1E, 0x07};
+    case 0x1F:
+      return {0x1F, 0x0C};
     default: {
       const auto letter = KeyForCharacter(static_cast<char32_t>('a' + c - 1));
       return {c, letter ? letter->scan : uint8_t{0}};
@@ -182,8 +252,9 @@ std::vector<pc::Key> DecodeTerminalKeys(std::string& pending, bool flush) {
         const auto plain = u >= 0x20 && u != 0x7F ? KeyForCharacter(u) : std::nullopt;
         if (plain && ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))) {
           // The BIOS's Alt+digit words are 7800..8100, not the digit's scan code.
-          const uint8_t scan = (u >= '0' && u <= '9') ? static_cast<uint8_t>(u == '0' ? 0x81 : 0x77 + (u - '0'))
-                                                      : plain->scan;
+          const uint8_t scan = (u >= '0' && u <= '9')
+                                   ? static_cast<uint8_t>(u == '0' ? 0x81 : 0x77 + (u - '0'))
+                                   : plain->scan;
           keys.push_back(pc::Key{0x00, scan});
           i += at;
           continue;

@@ -53,7 +53,8 @@ void LayOutText(const pc::FrameSnapshot& frame, CellGrid& grid) {
     for (int column = 0; column < size.columns; ++column) {
       Cell& cell = grid.at(column, size.rows - 1);
       cell.style = Cell::kInverse;
-      cell.glyph = column < static_cast<int>(hint.size()) ? static_cast<char32_t>(hint[column]) : U' ';
+      cell.glyph =
+          column < static_cast<int>(hint.size()) ? static_cast<char32_t>(hint[column]) : U' ';
     }
   }
 }

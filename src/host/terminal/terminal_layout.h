@@ -27,12 +27,12 @@ struct TerminalSize {
 
 struct Cell {
   enum Style : uint8_t {
-    kDefault = 0,     // the terminal's own colours (cleared cells, the hint)
-    kColoured = 1,    // fg and bg as given
-    kUnderline = 2,   // coloured and underlined (a thin text cursor)
-    kInverse = 3,     // the terminal's own colours swapped (the hint)
+    kDefault = 0,    // the terminal's own colours (cleared cells)
+    kColoured = 1,   // fg and bg as given
+    kUnderline = 2,  // coloured and underlined (a thin text cursor)
+    kInverse = 3,    // the terminal's own colours swapped (the hint)
   };
-  char32_t glyph = U' ';  // a code point; 0x100 + b means code page 437 byte b
+  char32_t glyph = U' ';  // a code point, or kCp437Glyph | b for code page 437 byte b
   picture::Rgb fg;
   picture::Rgb bg;
   Style style = kDefault;

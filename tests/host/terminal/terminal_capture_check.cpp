@@ -55,7 +55,9 @@ std::u32string Trimmed(std::u32string s) {
   return s;
 }
 
-std::u32string RowOf(const VtScreen& vt, int row) { return Utf32(vt.RowText(row)); }
+std::u32string RowOf(const VtScreen& vt, int row) {
+  return Utf32(vt.RowText(row));
+}
 
 // Returns an empty string when the frame matches, else where it does not.
 std::string ComparePicture(const VtScreen& vt, const picture::RgbImage& frame, ColourDepth depth) {
@@ -87,7 +89,8 @@ std::string ComparePicture(const VtScreen& vt, const picture::RgbImage& frame, C
       const std::string where = "cell " + std::to_string(column) + "," + std::to_string(row);
       const int c = column - x0, r = row - y0;
       if (c < 0 || r < 0 || c >= box_columns || r >= box_rows) {
-        if (cell.glyph != U' ' || !(cell.bg == VtColour{})) return where + " outside the picture is not blank";
+        if (cell.glyph != U' ' || !(cell.bg == VtColour{}))
+          return where + " outside the picture is not blank";
         continue;
       }
       int xa, xb, ta, tb, ba, bb;
@@ -95,7 +98,7 @@ std::string ComparePicture(const VtScreen& vt, const picture::RgbImage& frame, C
       span(2 * r, 2 * box_rows, 200, ta, tb);
       span(2 * r + 1, 2 * box_rows, 200, ba, bb);
       const VtColour top = mean(xa, xb, ta, tb), bottom = mean(xa, xb, ba, bb);
-      const bool ok = cell.glyph == U'\u2580'  ? cell.fg == top && cell.bg == bottom
+      const bool ok = cell.glyph == U'\u2580'   ? cell.fg == top && cell.bg == bottom
                       : cell.glyph == U'\u2584' ? cell.fg == bottom && cell.bg == top
                       : cell.glyph == U' '      ? cell.bg == top && cell.bg == bottom
                       : cell.glyph == U'\u2588' ? cell.fg == top && cell.fg == bottom
@@ -106,9 +109,9 @@ std::string ComparePicture(const VtScreen& vt, const picture::RgbImage& frame, C
           std::snprintf(text, sizeof text, "%06X", v.value);
           return std::string(text);
         };
-        return where + " differs: shows fg " + hex(cell.fg) + " bg " + hex(cell.bg) +
-               " glyph U+" + hex(VtColour{VtColour::kRgb, static_cast<uint32_t>(cell.glyph)}) +
-               ", wants top " + hex(top) + " bottom " + hex(bottom);
+        return where + " differs: shows fg " + hex(cell.fg) + " bg " + hex(cell.bg) + " glyph U+" +
+               hex(VtColour{VtColour::kRgb, static_cast<uint32_t>(cell.glyph)}) + ", wants top " +
+               hex(top) + " bottom " + hex(bottom);
       }
     }
   return "";
@@ -167,7 +170,8 @@ int CheckText(const VtScreen& vt, const std::string& screen_text) {
   for (int row = 0; row < usable; ++row) {
     std::u32string want;
     const int r = row - y0;
-    if (r >= 0 && r < 25) want = Trimmed(std::u32string(x0, U' ') + screen[r].substr(0, columns - x0));
+    if (r >= 0 && r < 25)
+      want = Trimmed(std::u32string(x0, U' ') + screen[r].substr(0, columns - x0));
     if (RowOf(vt, row) != want) {
       std::printf("row %d is not the screen's row %d\n", row, r);
       return 1;
@@ -178,7 +182,8 @@ int CheckText(const VtScreen& vt, const std::string& screen_text) {
     std::printf("no hint on the last row of a small terminal\n");
     return 1;
   }
-  std::printf("text screen %s in %dx%d\n", fits ? "centred" : "clipped with the hint", columns, rows);
+  std::printf("text screen %s in %dx%d\n", fits ? "centred" : "clipped with the hint", columns,
+              rows);
   return 0;
 }
 

@@ -48,7 +48,10 @@ TEST(TerminalKeys, SequencesAndCharactersAsBiosKeyWords) {
       // Characters, code page 437 where the layout has them; Alt+letter and Alt+digit.
       {"aZ1 <", {0x1E61, 0x2C5A, 0x0231, 0x3920, 0x333C}},
       {"\xc3\xa4\xc3\xb6", {0x2884, 0x2794}},
-      {"\x1bx\x1b" "1\x1b" "0", {0x2D00, 0x7800, 0x8100}},
+      {"\x1bx\x1b"
+       "1\x1b"
+       "0",
+       {0x2D00, 0x7800, 0x8100}},
       // Esc alone, twice, and before a character that has no Alt word.
       {"\x1b", {0x011B}},
       {"\x1b\x1b", {0x011B, 0x011B}},

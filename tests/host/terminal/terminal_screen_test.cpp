@@ -24,9 +24,12 @@ using test::VtScreen;
 VtColour Expected(Rgb c, ColourDepth depth) {
   const TerminalColour t = MapColour(c, depth);
   switch (depth) {
-    case ColourDepth::k24Bit: return {VtColour::kRgb, t.code};
-    case ColourDepth::k256: return {VtColour::kIndexed256, t.code};
-    case ColourDepth::k16: return {VtColour::kIndexed16, t.code};
+    case ColourDepth::k24Bit:
+      return {VtColour::kRgb, t.code};
+    case ColourDepth::k256:
+      return {VtColour::kIndexed256, t.code};
+    case ColourDepth::k16:
+      return {VtColour::kIndexed16, t.code};
   }
   return {};
 }
@@ -134,7 +137,8 @@ TEST(TerminalLayout, TextScreenFillsCentresOrClipsWithAHint) {
   large.Show(frame);
   for (int row = 0; row < 30; ++row) {
     const bool screen_row = row >= 2 && row < 27;
-    EXPECT_EQ(large.vt.RowText(row), screen_row ? std::string(10, ' ') + frame_row(row - 2, 80) : "");
+    EXPECT_EQ(large.vt.RowText(row),
+              screen_row ? std::string(10, ' ') + frame_row(row - 2, 80) : "");
   }
   EXPECT_EQ(large.vt.at(95, 10), VtCell{});
   ExpectShows(large.vt, LayOutFrame(frame, {100, 30}), ColourDepth::k256);

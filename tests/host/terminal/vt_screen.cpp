@@ -11,9 +11,12 @@ namespace {
 std::vector<int> Numbers(std::string_view params) {
   std::vector<int> out{0};
   for (char c : params) {
-    if (c == ';') out.push_back(0);
-    else if (c >= '0' && c <= '9') out.back() = out.back() * 10 + (c - '0');
-    else throw std::runtime_error("bad parameter byte in " + std::string(params));
+    if (c == ';')
+      out.push_back(0);
+    else if (c >= '0' && c <= '9')
+      out.back() = out.back() * 10 + (c - '0');
+    else
+      throw std::runtime_error("bad parameter byte in " + std::string(params));
   }
   return out;
 }
@@ -71,8 +74,10 @@ void VtScreen::Csi(std::string_view params, char final, bool private_mode) {
   const std::vector<int> n = Numbers(params);
   if (private_mode) {
     if (final != 'h' && final != 'l') throw std::runtime_error("unknown private mode sequence");
-    if (n[0] == 7) autowrap_ = final == 'h';
-    else if (n[0] != 25 && n[0] != 1049) throw std::runtime_error("unknown private mode");
+    if (n[0] == 7)
+      autowrap_ = final == 'h';
+    else if (n[0] != 25 && n[0] != 1049)
+      throw std::runtime_error("unknown private mode");
     return;
   }
   switch (final) {
