@@ -4,7 +4,8 @@
 # hint); mode 13h in half blocks as documented, matched against the headless frames of the
 # show's still moments (the show runs in real time, so the test waits for one to be shown);
 # after a resize the picture again at the new size; Ctrl+C as a key that ends the show, the
-# final screen on the normal screen; the terminal's settings as before — also after SIGTERM,
+# final screen on the normal screen; music through the sound device or one line without one;
+# the terminal's settings as before — also after SIGTERM,
 # SIGHUP, SIGINT, SIGQUIT, SIGSEGV and SIGABRT. The sessions run side by side.
 #
 # Usage: terminal_in_tmux_test.sh VURMAT TERMINAL_CAPTURE_CHECK
@@ -105,7 +106,7 @@ same_settings() {
 # Sanitizer builds: the crash signals are ours to handle here, not the sanitizer's.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_abort=0:handle_sigbus=0"
 
-start a 80 25 "COLORTERM=truecolor TERM=xterm SDL_AUDIODRIVER=dummy"
+start a 80 25 "COLORTERM=truecolor TERM=xterm SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/a.raw"
 start b 100 30 "COLORTERM= TERM=xterm-256color SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/x.raw" \
   --colors 256
 start c 60 20 "COLORTERM=24bit TERM=xterm KEEP_STDERR=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/x.raw"
@@ -117,7 +118,15 @@ for name in a b c; do
   wait_until shows_text "$name" || fail "$name: the dialog is not shown as expected: $(shows_text "$name")"
   echo "$name: dialog: $(shows_text "$name")"
 done
-for name in a b c "${signals[@]/#/sig}"; do tmx "$name" send-keys -t "$name" 0; done
+# a plays the music on the sound device (SDL's disk device): the GUS at 240h, each answer once its question
+# is there (the dialog drops keys typed ahead); the others none.
+asks() { tmx a capture-pane -t a -p | grep -q -F -- "$1"; }
+tmx a send-keys -t a g
+wait_until asks "2x0 HEX [0-9]:" || fail "a: no port question after g"
+tmx a send-keys -t a 4
+wait_until asks "IRQ [1-x]:" || fail "a: no IRQ question after 4"
+tmx a send-keys -t a Enter
+for name in b c "${signals[@]/#/sig}"; do tmx "$name" send-keys -t "$name" 0; done
 
 # Each signal while the show draws mode 13h: the terminal is restored and the signal ends it.
 for s in "${signals[@]}"; do
@@ -169,8 +178,11 @@ for name in a b c; do
   done < "$name.final"
   grep -q '▀' "$name.normal" && fail "$name: the picture stayed on the normal screen"
 done
-grep -q 'no sound device' a.err && fail "a: the dummy sound device was not taken"
+grep -q 'no sound device' a.err && fail "a: the sound device was not taken"
+# SDL's disk device wrote what it played: the music, not silence.
+sounding=$(tr -d '\000' < a.raw | wc -c)
+((sounding > 100000)) || fail "a: the sound device got $sounding non-zero bytes of music"
 [[ $(grep -c '' b.err) == 1 && $(grep -c '^vurmat: no sound device (.*); the show goes on silent$' b.err) == 1 ]] ||
   fail "b: without a sound device standard error should have one line: $(cat b.err)"
 grep -q '^vurmat: no sound device' c.normal || fail "c: the line about the sound device is not on the screen"
-echo "PASS: dialog, mode 13h and resize at three sizes, Ctrl+C, final screens, ${#signals[@]} signals"
+echo "PASS: dialog, mode 13h and resize at three sizes, Ctrl+C, final screens, music ($sounding bytes), ${#signals[@]} signals"
