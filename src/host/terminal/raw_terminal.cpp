@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -147,8 +148,12 @@ RawTerminal::RawTerminal(Screen screen) {
   for (int s : kEndingSignals) Install(s, OnEndingSignal);
   Install(SIGWINCH, OnResize);
   Install(SIGTSTP, OnStop);
-  if (screen == Screen::kAlternate && isatty(STDOUT_FILENO)) {
-    // Its own open file description, so that non-blocking output leaves the shell's alone.
+  struct stat out {};
+  const bool stream =
+      fstat(STDOUT_FILENO, &out) == 0 && (S_ISFIFO(out.st_mode) || S_ISCHR(out.st_mode));
+  if (screen == Screen::kAlternate && stream) {
+    // A terminal or a pipe gets its own open file description, so that non-blocking output
+    // leaves the shell's alone (a file is written in full).
     const std::string path = "/proc/self/fd/" + std::to_string(STDOUT_FILENO);
     g.output_fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   }

@@ -31,8 +31,8 @@ class RawTerminal {
   // the last call: everything must then be drawn again.
   bool TakeRedraw();
 
-  // Writes bytes to the terminal without blocking; returns how many it took (all of them when
-  // standard output is not a terminal: a file or a pipe is written in full).
+  // Writes bytes to the terminal (or pipe) without blocking; returns how many it took (all of
+  // them when standard output is a file, which is written in full).
   size_t WriteSome(std::string_view bytes);
   // Waits up to timeout_ms until the terminal takes more output.
   void WaitWritable(int timeout_ms);
