@@ -30,6 +30,9 @@ void WindowLink::AtSafePoint(pc::Machine& machine) {
   if (pause_requested_) Pause(machine);
   PresentIfDue(false);
   if (play_) ShowPlayStatus(machine);
+  // The sound device takes a period every few milliseconds: hand it the sound as it is made,
+  // not in the tap's 10 ms pieces, so that the ring needs no room for a whole piece.
+  if (audio_) machine.FlushAudio();
   pacer_.Hold(machine.now_ns());
 }
 
