@@ -77,7 +77,7 @@ TEST(TerminalKeys, IncompleteInputWaitsUntilFlushed) {
   EXPECT_EQ(keys[0].word(), 0x3F00);
   EXPECT_TRUE(pending.empty());
 
-  pending = "\xc3";
+  pending = std::string(1, '\xc3');
   EXPECT_TRUE(DecodeTerminalKeys(pending, false).empty());
   pending += "\xa4";
   keys = DecodeTerminalKeys(pending, false);
@@ -86,7 +86,7 @@ TEST(TerminalKeys, IncompleteInputWaitsUntilFlushed) {
 
   // A lone Esc is held until nothing more came; then it is Esc, and what was held after it
   // decoded on its own.
-  pending = "\x1b";
+  pending = std::string(1, '\x1b');
   EXPECT_TRUE(DecodeTerminalKeys(pending, false).empty());
   EXPECT_EQ(pending, "\x1b");
   EXPECT_EQ(Words("\x1b[", true), (std::vector<uint16_t>{0x011B, 0x1A5B}));

@@ -260,7 +260,9 @@ TEST(TerminalScreen, WritesOnlyWhatChangedAndTheTerminalShowsEveryGrid) {
       }
       shown.Show(grid);
       ExpectShows(shown.vt, grid, depth);
-      if (changes == 0) EXPECT_EQ(shown.last_bytes, 0u) << "an unchanged grid wrote bytes";
+      if (changes == 0) {
+        EXPECT_EQ(shown.last_bytes, 0u) << "an unchanged grid wrote bytes";
+      }
     }
     // One changed cell costs one move, one colour change and its character.
     grid.at(10, 3) = Cell{kCp437Glyph | 0xDB, Rgb{255, 255, 255}, Rgb{0, 0, 0}, Cell::kColoured};
