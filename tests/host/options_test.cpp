@@ -15,6 +15,7 @@ TEST(Options, UnderstoodOptions) {
   EXPECT_EQ(r.options.trace_io_path, "io.txt");
   EXPECT_EQ(r.options.snapshot_times_s, (std::vector<double>{1.5, 20}));
   EXPECT_EQ(r.options.dac_dump_path, "bytes.raw");
+  EXPECT_EQ(ParseOptions({"--terminal", "--colors", "256"}).options.colors, "256");
 }
 
 TEST(Options, SoundCards) {
@@ -125,7 +126,10 @@ TEST(Options, ErrorsForUnknownOrBadOptions) {
                                              {"--record-size", "1440"},
                                              {"--record-raw", "--record-size", "640x480"},
                                              {"--snapshot-at", "end,,3"},
-                                             {"--snapshot-at", "later"}})
+                                             {"--snapshot-at", "later"},
+                                             {"--colors"},
+                                             {"--colors", "8"},
+                                             {"--colors", "24"}})
     EXPECT_NE(ParseOptions(args).error, "") << args[0];
 }
 
