@@ -57,6 +57,12 @@ TEST(HeadlessExecutable, ExitCodesOfTheHost) {
   const ProcessRun sb = RunExecutable("--headless --keys 's5<Enter>'");  // no SB at 0x250
   EXPECT_EQ(sb.exit_code, 1);
   EXPECT_NE(sb.out.find("Error with SB!"), std::string::npos);
+  // A heap too small for the soundtrack's samples (SB) or for the card's transfer block (GUS).
+  for (const char* args : {"--heap 150000 --keys 's2<Enter>'", "--heap 60000 --keys 'g4<Enter>'"}) {
+    const ProcessRun small = RunExecutable(std::string("--headless ") + args);
+    EXPECT_EQ(small.exit_code, 1) << args;
+    EXPECT_NE(small.out.find("Error with music module OFF2.MOD!"), std::string::npos) << args;
+  }
 }
 
 }  // namespace
