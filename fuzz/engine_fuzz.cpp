@@ -15,8 +15,8 @@
 #include <string>
 
 #include "pc/machine.h"
-#include "player/engine.h"
-#include "player/module_loader.h"
+#include "player/engine/engine.h"
+#include "player/module/module_loader.h"
 #include "player/player_globals.h"
 #include "runtime/context.h"
 #include "runtime/exit.h"
