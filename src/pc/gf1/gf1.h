@@ -79,7 +79,6 @@ class Gf1 final : public AudioSource {
   uint8_t voice_select_ = 0;
   uint8_t register_select_ = 0;
   uint8_t data_low_ = 0;
-  uint8_t active_voices_register_ = 0;
   int active_voices_ = kMinActiveVoices;
   uint16_t dram_address_low_ = 0;
   uint8_t dram_address_high_ = 0;
