@@ -57,6 +57,7 @@ std::vector<pc::Key> DecodeTerminalKeys(std::string& pending, bool flush) {
       if (rest.size() > 1 && (rest[1] == '[' || rest[1] == 'O')) {
         end = 2;
         while (end < rest.size() && !(rest[end] >= 0x40 && rest[end] <= 0x7E)) ++end;
+        if (end == rest.size() && !flush) break;  // its final byte is still to come
         ++end;
       } else {
         keys.push_back(*KeyForName("Esc"));
