@@ -140,9 +140,7 @@ std::vector<uint8_t> ShowModule() {
 }
 
 std::vector<ModuleCase> ModuleCases() {
-  std::vector<ModuleCase> cases = {{"builder", BuilderModule}};
-  if (std::filesystem::exists(kData / "off2.mod")) cases.push_back({"off2", ShowModule});
-  return cases;
+  return {{"builder", BuilderModule}, {"off2", ShowModule}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleCuts, ::testing::ValuesIn(ModuleCases()),
