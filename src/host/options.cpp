@@ -88,6 +88,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.trace_events_path)) return result;
     } else if (arg == "--key-log") {
       if (!value(o.key_log_path)) return result;
+    } else if (arg == "--dac-dump") {
+      if (!value(o.dac_dump_path)) return result;
     } else if (arg == "--frames") {
       if (!value(o.frames_dir)) return result;
     } else if (arg == "--snapshot-at") {
@@ -172,6 +174,8 @@ Sound cards of the machine (ports in hexadecimal):
   --sb-filter         the Sound Blaster 2.0's 4.8 kHz output filter (default off)
   --no-sb             no Sound Blaster in the machine
   --dac-port HEX      an 8-bit DAC at this port (default none)
+  --dac-dump FILE     write every byte the DAC receives (on the SB: each byte sent after
+                      command 10h), in order, to FILE
   --help, --version
 
 --keys: each character is a key; named keys in angle brackets: <Enter> <Esc>

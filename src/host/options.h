@@ -18,6 +18,7 @@ struct Options {
   std::string trace_io_path;          // --trace-io FILE
   std::string trace_events_path;      // --trace-events FILE
   std::string key_log_path;           // --key-log FILE
+  std::string dac_dump_path;          // --dac-dump FILE: every byte a DAC receives
   std::string frames_dir;             // --frames DIR: PNG of each shown frame at chosen times
   std::vector<double> snapshot_times_s;  // --snapshot-at T[,T...]
   std::string data_dir;               // --data-dir DIR, the intro's current directory

@@ -89,6 +89,22 @@ int Session::Run(pc::HostLink& link) {
       std::cerr << "vurmat: cannot write " << options_.trace_events_path << '\n';
     }
   }
+  std::ofstream dac_dump;
+  struct DumpGuard {
+    pc::Machine* machine = nullptr;
+    ~DumpGuard() {
+      if (machine) machine->set_dac_dump(nullptr);
+    }
+  } dump_guard;
+  if (!options_.dac_dump_path.empty()) {
+    dac_dump.open(options_.dac_dump_path, std::ios::binary);
+    if (dac_dump) {
+      machine_->set_dac_dump([&dac_dump](uint8_t b) { dac_dump.put(static_cast<char>(b)); });
+      dump_guard.machine = machine_.get();
+    } else {
+      std::cerr << "vurmat: cannot write " << options_.dac_dump_path << '\n';
+    }
+  }
   int code = 0;
   try {
     code = intro::RunIntro(*machine_, runtime::RuntimeSettings{options_.heap_bytes});
@@ -98,6 +114,8 @@ int Session::Run(pc::HostLink& link) {
   }
   machine_->set_host_link(nullptr);
   machine_->FlushAudio();
+  if (dac_dump.is_open() && !dac_dump.flush())
+    std::cerr << "vurmat: cannot write " << options_.dac_dump_path << '\n';
   if (events.is_open() && !events.flush())
     std::cerr << "vurmat: cannot write " << options_.trace_events_path << '\n';
   if (trace_ && !WriteTrace()) std::cerr << "vurmat: cannot write " << options_.trace_io_path << '\n';

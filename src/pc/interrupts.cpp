@@ -12,17 +12,30 @@ constexpr uint16_t kProgramHandlerSegment = 0x1F00;
 FarPtr Interrupts::RegisterHandler(Handler handler) {
   FarPtr at{kProgramHandlerSegment, next_offset_};
   next_offset_ = static_cast<uint16_t>(next_offset_ + 16);
-  handlers_[at] = std::move(handler);
+  RegisterHandlerAt(at, std::move(handler));
   return at;
 }
 
-void Interrupts::RegisterHandlerAt(FarPtr at, Handler handler) { handlers_[at] = std::move(handler); }
+void Interrupts::RegisterHandlerAt(FarPtr at, Handler handler) {
+  storage_.push_back(std::move(handler));
+  handlers_[at] = &storage_.back();
+  for (size_t n = 0; n < vectors_.size(); ++n)
+    if (vectors_[n] == at) resolved_[n] = &storage_.back();
+}
+
+const Interrupts::Handler* Interrupts::Find(FarPtr at) const {
+  const auto it = handlers_.find(at);
+  return it == handlers_.end() ? nullptr : it->second;
+}
+
+void Interrupts::SetVector(uint8_t n, FarPtr p) {
+  vectors_[n] = p;
+  resolved_[n] = Find(p);
+}
 
 void Interrupts::Dispatch(uint8_t n) {
-  auto it = handlers_.find(vectors_[n]);
-  if (it == handlers_.end()) return;  // an IRET stub
-  Handler handler = it->second;       // a copy: the handler may replace vectors while it runs
-  handler();
+  const Handler* handler = resolved_[n];
+  if (handler && *handler) (*handler)();  // else an IRET stub
 }
 
 }  // namespace vurmat::pc

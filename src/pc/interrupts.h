@@ -2,13 +2,14 @@
 //
 // A vector holds a far pointer (segment:offset). Handlers are C++ functions registered under a
 // far address of their own, so a program can read a vector, keep it and put it back later.
+// Each vector keeps the handler it points at resolved, so a dispatch is one indirect call.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
-#include <string>
 
 namespace vurmat::pc {
 
@@ -29,7 +30,7 @@ class Interrupts {
   void RegisterHandlerAt(FarPtr at, Handler handler);
 
   FarPtr Vector(uint8_t n) const { return vectors_[n]; }
-  void SetVector(uint8_t n, FarPtr p) { vectors_[n] = p; }
+  void SetVector(uint8_t n, FarPtr p);
 
   // Runs the handler that vector n points at; a vector to an unknown address returns at once.
   void Dispatch(uint8_t n);
@@ -38,8 +39,14 @@ class Interrupts {
   void set_interrupt_flag(bool on) { interrupt_flag_ = on; }
 
  private:
+  const Handler* Find(FarPtr at) const;
+
   std::array<FarPtr, 256> vectors_{};
-  std::map<FarPtr, Handler> handlers_;
+  std::array<const Handler*, 256> resolved_{};  // what each vector points at, or nullptr
+  // Handlers never move or die while the table lives: one that is running stays valid even if
+  // its address is registered again meanwhile.
+  std::deque<Handler> storage_;
+  std::map<FarPtr, const Handler*> handlers_;
   uint16_t next_offset_ = 0;
   bool interrupt_flag_ = true;
 };

@@ -22,15 +22,15 @@ Machine::Machine(MachineSettings settings)
   const CivilTime t = settings_.power_on;
   time_of_day_.set_ticks(BiosTimeOfDay::TicksForSecondOfDay(t.hour * 3600 + t.minute * 60 + t.second));
   WireDevices();
+  WireEvents();
   RearmPit();
   ArmRetrace(0);
   ArmAudioFlush(kAudioFlushPeriodNs);
 }
 
 void Machine::WireDevices() {
-  ports_.Claim(
-      0x20, 1, [this](uint16_t) { return pic_.ReadCommand(); },
-      [this](uint16_t, uint8_t v) { pic_.WriteCommand(v); });
+  WireSoundCards();  // first: the board's own ports win over a card jumpered onto them
+  ports_.ClaimDevice<&Machine::PicReadCommand, &Machine::PicWriteCommand>(0x20, 1, this);  // EOIs
   ports_.Claim(
       0x21, 1, [this](uint16_t) { return pic_.ReadMask(); },
       [this](uint16_t, uint8_t v) { pic_.WriteMask(v); });
@@ -58,7 +58,6 @@ void Machine::WireDevices() {
       [this](uint16_t, uint8_t v) { vga_.dac().WriteData(v); });
   ports_.Claim(
       0x3DA, 1, [this](uint16_t) { return vga_.InputStatus(now_ns_); }, nullptr);
-  if (settings_.cards.gus_port) WireGf1(*settings_.cards.gus_port);
 
   // The BIOS's own timer handler counts the time of day and ends the interrupt.
   interrupts_.RegisterHandlerAt(kBiosTimerHandler, [this] {
@@ -89,42 +88,47 @@ void Machine::WireGf1(uint16_t base) {
   audio_tap_.AddSource(gf1_.get());
 }
 
-void Machine::RearmPit() {
-  const auto at = pit_.NextIrqNs();
-  if (!at) {
-    scheduler_.Cancel(EventSource::kPit);
-    return;
+void Machine::WireSoundCards() {
+  if (settings_.cards.gus_port) WireGf1(*settings_.cards.gus_port);
+  if (const auto base = settings_.cards.sb_port) {
+    sb_ = std::make_unique<SbDsp>(settings_.cards.sb_filter);
+    const auto at = [b = *base](uint16_t offset) { return static_cast<uint16_t>(b + offset); };
+    ports_.ClaimDevice<nullptr, &Machine::SbReset>(at(kSbResetPort), 1, this);
+    ports_.ClaimDevice<&Machine::SbReadData, nullptr>(at(kSbReadDataPort), 1, this);
+    ports_.ClaimDevice<&Machine::SbWriteStatus, &Machine::SbWrite>(at(kSbWritePort), 1, this);
+    ports_.ClaimDevice<&Machine::SbReadStatus, nullptr>(at(kSbReadStatusPort), 1, this);
+    audio_tap_.AddSource(sb_.get());
   }
-  scheduler_.Schedule(EventSource::kPit, *at, [this](int64_t) {
+  if (const auto port = settings_.cards.dac_port) {
+    port_dac_ = std::make_unique<PortDac>();
+    ports_.ClaimDevice<nullptr, &Machine::DacWrite>(*port, 1, this);
+    audio_tap_.AddSource(port_dac_.get());
+  }
+}
+
+void Machine::set_dac_dump(const std::function<void(uint8_t)>& dump) {
+  if (sb_) sb_->set_byte_hook(dump);
+  if (port_dac_) port_dac_->set_byte_hook(dump);
+}
+
+void Machine::WireEvents() {
+  scheduler_.SetHandler(EventSource::kPit, [this](int64_t) {
     pit_.OnIrqEdge();
     pic_.RaiseIrq0();
     RearmPit();
   });
-}
-
-void Machine::ArmRetrace(int64_t frame) {
-  scheduler_.Schedule(EventSource::kRetrace, RetraceStartNs(frame), [this, frame](int64_t) {
+  scheduler_.SetHandler(EventSource::kRetrace, [this](int64_t) {
     if (frame_tap_.has_sinks()) {
-      vga_.TakeSnapshot(frame, snapshot_);
+      vga_.TakeSnapshot(retrace_frame_, snapshot_);
       frame_tap_.Deliver(snapshot_);
     }
-    ArmRetrace(frame + 1);
+    ArmRetrace(retrace_frame_ + 1);
   });
-}
-
-void Machine::ArmAudioFlush(int64_t at_ns) {
-  scheduler_.Schedule(EventSource::kAudioFlush, at_ns, [this](int64_t at) {
+  scheduler_.SetHandler(EventSource::kAudioFlush, [this](int64_t at) {
     audio_tap_.FlushUntil(at);
     ArmAudioFlush(at + kAudioFlushPeriodNs);
   });
-}
-
-void Machine::ArmScriptedKeys() {
-  if (scheduled_keys_.empty()) {
-    scheduler_.Cancel(EventSource::kScriptedKey);
-    return;
-  }
-  scheduler_.Schedule(EventSource::kScriptedKey, scheduled_keys_.begin()->first, [this](int64_t at) {
+  scheduler_.SetHandler(EventSource::kScriptedKey, [this](int64_t at) {
     while (!scheduled_keys_.empty() && scheduled_keys_.begin()->first <= at) {
       PressKey(scheduled_keys_.begin()->second);
       scheduled_keys_.erase(scheduled_keys_.begin());
@@ -133,8 +137,29 @@ void Machine::ArmScriptedKeys() {
   });
 }
 
+void Machine::RearmPit() {
+  if (pit_.counting())
+    scheduler_.Schedule(EventSource::kPit, pit_.next_irq_ns());
+  else
+    scheduler_.Cancel(EventSource::kPit);
+}
+
+void Machine::ArmRetrace(int64_t frame) {
+  retrace_frame_ = frame;
+  scheduler_.Schedule(EventSource::kRetrace, RetraceStartNs(frame));
+}
+
+void Machine::ArmAudioFlush(int64_t at_ns) { scheduler_.Schedule(EventSource::kAudioFlush, at_ns); }
+
+void Machine::ArmScriptedKeys() {
+  if (scheduled_keys_.empty())
+    scheduler_.Cancel(EventSource::kScriptedKey);
+  else
+    scheduler_.Schedule(EventSource::kScriptedKey, scheduled_keys_.begin()->first);
+}
+
 void Machine::DeliverPendingInterrupts() {
-  while (interrupts_.interrupt_flag() && pic_.Irq0Deliverable()) {
+  while (InterruptDue()) {
     pic_.AcknowledgeIrq0();
     interrupts_.set_interrupt_flag(false);  // the CPU clears IF on entry; IRET restores it
     ++handler_depth_;
@@ -149,16 +174,14 @@ void Machine::DeliverPendingInterrupts() {
   }
 }
 
-void Machine::AdvanceTo(int64_t at_ns) {
-  for (;;) {
-    const auto next = scheduler_.NextTime();
-    if (!next || *next > at_ns) break;
-    now_ns_ = std::max(now_ns_, *next);
+void Machine::AdvanceSlow(int64_t at_ns) {
+  while (scheduler_.next_ns() <= at_ns) {
+    now_ns_ = std::max(now_ns_, scheduler_.next_ns());
     scheduler_.RunNextDue(now_ns_);
-    DeliverPendingInterrupts();
+    if (InterruptDue()) DeliverPendingInterrupts();
   }
   now_ns_ = std::max(now_ns_, at_ns);
-  DeliverPendingInterrupts();
+  if (InterruptDue()) DeliverPendingInterrupts();
   if (host_link_ && handler_depth_ == 0 && now_ns_ - last_paced_ns_ >= kPacingQuantumNs) {
     last_paced_ns_ = now_ns_;
     host_link_->AtSafePoint(*this);
@@ -170,28 +193,6 @@ void Machine::Delay(int64_t duration_ns) {
   if (handler_depth_ == 0) delayed_ns_ += end - now_ns_;
   while (now_ns_ < end) AdvanceTo(std::min(end, now_ns_ + kPacingQuantumNs));
   AdvanceTo(end);  // a zero delay is still a safe point
-}
-
-void Machine::Bus(int64_t cost_ns) {
-  ++port_accesses_;
-  AdvanceTo(now_ns_ + cost_ns);
-}
-
-void Machine::Trace(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction) {
-  if (trace_) trace_->Record(PortAccess{now_ns_, port, value, width_bits, direction});
-}
-
-uint8_t Machine::In8(uint16_t port) {
-  const uint8_t value = ports_.Read8(port);
-  Trace(port, value, 8, PortDirection::kIn);
-  Bus(settings_.port_cost_ns);
-  return value;
-}
-
-void Machine::Out8(uint16_t port, uint8_t value) {
-  Trace(port, value, 8, PortDirection::kOut);
-  ports_.Write8(port, value);
-  Bus(settings_.port_cost_ns);
 }
 
 uint16_t Machine::In16(uint16_t port) {

@@ -6,8 +6,10 @@
 // flag is set and no IRQ 0 is in service.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,8 +24,10 @@
 #include "pc/pic.h"
 #include "pc/pit.h"
 #include "pc/port_bus.h"
+#include "pc/port_dac.h"
 #include "pc/registers.h"
 #include "pc/rtc.h"
+#include "pc/sb_dsp.h"
 #include "pc/scheduler.h"
 #include "pc/taps/audio_tap.h"
 #include "pc/taps/frame_tap.h"
@@ -79,14 +83,29 @@ class Machine {
   int64_t now_ns() const { return now_ns_; }
 
   // Port I/O at the current time; each access then costs port_cost_ns of bus time.
-  uint8_t In8(uint16_t port);
-  void Out8(uint16_t port, uint8_t value);
+  uint8_t In8(uint16_t port) {
+    const uint8_t value = ports_.Read8(port);
+    Trace(port, value, 8, PortDirection::kIn);
+    Bus(settings_.port_cost_ns);
+    return value;
+  }
+  void Out8(uint16_t port, uint8_t value) {
+    Trace(port, value, 8, PortDirection::kOut);
+    ports_.Write8(port, value);
+    Bus(settings_.port_cost_ns);
+  }
   uint16_t In16(uint16_t port);
   void Out16(uint16_t port, uint16_t value);
 
   // Lets duration_ns pass, running every event that falls due on the way.
   void Delay(int64_t duration_ns);
-  void AdvanceTo(int64_t at_ns);
+  // Moves the clock to at_ns (never back), running the events due on the way; a safe point.
+  void AdvanceTo(int64_t at_ns) {
+    if (Quiet(at_ns))
+      now_ns_ = std::max(now_ns_, at_ns);
+    else
+      AdvanceSlow(at_ns);
+  }
 
   // A software interrupt: INT 10h, 16h, 1Ah and 21h are served by the BIOS and DOS here;
   // any other vector runs the handler it points at.
@@ -127,19 +146,49 @@ class Machine {
   FrameTap& frame_tap() { return frame_tap_; }
   AudioTap& audio_tap() { return audio_tap_; }
   Scheduler& scheduler() { return scheduler_; }
+  // The sound cards plugged in; nullptr when the settings leave one out.
+  SbDsp* sb() { return sb_.get(); }
+  PortDac* port_dac() { return port_dac_.get(); }
+  // Calls dump with every byte a DAC puts out (the SB's after command 0x10), in order.
+  void set_dac_dump(const std::function<void(uint8_t)>& dump);
   // The GF1 card, or nullptr when the machine has none.
   Gf1* gf1() { return gf1_.get(); }
 
  private:
+  // True when moving to at_ns runs no event, delivers no interrupt and owes the host nothing:
+  // then advancing is only setting the clock.
+  bool Quiet(int64_t at_ns) const {
+    return at_ns < scheduler_.next_ns() && !InterruptDue() &&
+           (host_link_ == nullptr || handler_depth_ > 0 ||
+            std::max(now_ns_, at_ns) - last_paced_ns_ < kPacingQuantumNs);
+  }
+  bool InterruptDue() const { return interrupts_.interrupt_flag() && pic_.Irq0Deliverable(); }
+  void AdvanceSlow(int64_t at_ns);
   void WireDevices();
+  void WireSoundCards();
+  void WireEvents();
+  uint8_t PicReadCommand(uint16_t) { return pic_.ReadCommand(); }
+  void PicWriteCommand(uint16_t, uint8_t v) { pic_.WriteCommand(v); }
+  // Port handlers that hand the devices the time.
+  void SbReset(uint16_t, uint8_t v) { sb_->WriteReset(v, now_ns_); }
+  uint8_t SbReadData(uint16_t) { return sb_->ReadData(); }
+  uint8_t SbWriteStatus(uint16_t) { return sb_->ReadWriteStatus(); }
+  void SbWrite(uint16_t, uint8_t v) { sb_->WriteByte(v, now_ns_); }
+  uint8_t SbReadStatus(uint16_t) { return sb_->ReadReadStatus(); }
+  void DacWrite(uint16_t, uint8_t v) { port_dac_->Write(v, now_ns_); }
   void WireGf1(uint16_t base);
   void RearmPit();
   void ArmRetrace(int64_t frame);
   void ArmAudioFlush(int64_t at_ns);
   void ArmScriptedKeys();
   void DeliverPendingInterrupts();
-  void Bus(int64_t cost_ns);
-  void Trace(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction);
+  void Bus(int64_t cost_ns) {
+    ++port_accesses_;
+    AdvanceTo(now_ns_ + cost_ns);
+  }
+  void Trace(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction) {
+    if (trace_) trace_->Record(PortAccess{now_ns_, port, value, width_bits, direction});
+  }
   void Keyboard(RegisterImage& regs);
   void TimeOfDayService(RegisterImage& regs);
   void Dos(RegisterImage& regs);
@@ -147,6 +196,7 @@ class Machine {
   MachineSettings settings_;
   int64_t now_ns_ = 0;
   int64_t last_paced_ns_ = 0;
+  int64_t retrace_frame_ = 0;  // the frame whose retrace is armed
   int handler_depth_ = 0;
   int64_t delayed_ns_ = 0;
   uint64_t port_accesses_ = 0;
@@ -168,6 +218,8 @@ class Machine {
   AudioTap audio_tap_;
   std::unique_ptr<Gf1> gf1_;
   FrameSnapshot snapshot_;
+  std::unique_ptr<SbDsp> sb_;
+  std::unique_ptr<PortDac> port_dac_;
 
   std::multimap<int64_t, Key> scheduled_keys_;
   std::vector<LoggedKey> key_log_;

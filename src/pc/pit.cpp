@@ -65,7 +65,7 @@ void Pit::CountWritten(uint16_t raw, int64_t now_ns) {
   pending_divisor_ = divisor;
   if (mode_ == 3 && into < high_half) {
     pending_load_tick_ = period_start_tick_ + high_half;
-    next_edge_tick_ = pending_load_tick_ + divisor / 2;
+    SetNextEdge(pending_load_tick_ + divisor / 2);
   } else {
     pending_load_tick_ = next_edge_tick_;
   }
@@ -76,7 +76,7 @@ void Pit::StartCounting(uint32_t divisor, int64_t now_ns) {
   counting_ = true;
   load_pending_ = false;
   period_start_tick_ = TickAt(now_ns) + 1;  // loaded on the next clock pulse
-  next_edge_tick_ = period_start_tick_ + divisor_;
+  SetNextEdge(period_start_tick_ + divisor_);
 }
 
 uint16_t Pit::CountAt(int64_t tick) const {
@@ -114,20 +114,6 @@ uint8_t Pit::ReadCounter(int64_t now_ns) {
   read_high_next_ = false;
   latch_.reset();
   return static_cast<uint8_t>(count >> 8);
-}
-
-std::optional<int64_t> Pit::NextIrqNs() const {
-  if (!counting_) return std::nullopt;
-  return base::CycleToNs(kPitClock, next_edge_tick_);
-}
-
-void Pit::OnIrqEdge() {
-  if (load_pending_) {
-    divisor_ = pending_divisor_;
-    load_pending_ = false;
-  }
-  period_start_tick_ = next_edge_tick_;
-  next_edge_tick_ = period_start_tick_ + divisor_;
 }
 
 }  // namespace vurmat::pc

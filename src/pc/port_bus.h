@@ -1,10 +1,17 @@
 // The ISA port space: devices claim ports; unclaimed reads give 0xFF, unclaimed writes vanish.
+//
+// A flat table maps each of the 65536 ports to its claim, and a claim is a plain function
+// with the device it serves, so a byte access is two loads and one call. Claims by
+// std::function go through one trampoline more; ClaimDevice calls member functions directly.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <unordered_map>
-
+#include <vector>
 
 namespace vurmat::pc {
 
@@ -16,28 +23,63 @@ class PortBus {
   using Read16Fn = std::function<uint16_t(uint16_t port)>;
   using Write16Fn = std::function<void(uint16_t port, uint16_t value)>;
 
-  // Gives ports [first, first + count) to a device.
+  PortBus();
+
+  // Gives ports [first, first + count) to a device; a missing function leaves that direction
+  // open (reads 0xFF, writes ignored). A later claim of a port replaces the earlier one.
   void Claim(uint16_t first, uint16_t count, ReadFn read, WriteFn write);
+  // The same for member functions of device, called directly; Read or Write may be nullptr.
+  template <auto Read, auto Write, class Device>
+  void ClaimDevice(uint16_t first, uint16_t count, Device* device);
   // Gives port a 16-bit data path; without one a word access is two byte accesses.
   void Claim16(uint16_t port, Read16Fn read, Write16Fn write);
 
   // Byte access, at the caller's current time; 16-bit accesses are two byte accesses, low first.
-  uint8_t Read8(uint16_t port);
-  void Write8(uint16_t port, uint8_t value);
+  uint8_t Read8(uint16_t port) {
+    const Entry& e = entries_[slots_[port]];
+    return e.read(e.device, port);
+  }
+  void Write8(uint16_t port, uint8_t value) {
+    const Entry& e = entries_[slots_[port]];
+    e.write(e.device, port, value);
+  }
   uint16_t Read16(uint16_t port);
   void Write16(uint16_t port, uint16_t value);
 
  private:
-  struct Device {
-    ReadFn read;
-    WriteFn write;
+  using RawRead = uint8_t (*)(void* device, uint16_t port);
+  using RawWrite = void (*)(void* device, uint16_t port, uint8_t value);
+  struct Entry {
+    RawRead read;
+    RawWrite write;
+    void* device;
   };
   struct WordDevice {
     Read16Fn read;
     Write16Fn write;
   };
-  std::unordered_map<uint16_t, Device> devices_;
+  static uint8_t OpenRead(void*, uint16_t) { return 0xFF; }
+  static void OpenWrite(void*, uint16_t, uint8_t) {}
+  void Add(uint16_t first, uint16_t count, Entry entry);
+
+  std::vector<Entry> entries_;                        // entry 0 is the open bus
+  std::unique_ptr<uint16_t[]> slots_;                 // port → entry
+  std::deque<std::pair<ReadFn, WriteFn>> functions_;  // claims by std::function, never moved
   std::unordered_map<uint16_t, WordDevice> word_devices_;
 };
+
+template <auto Read, auto Write, class Device>
+void PortBus::ClaimDevice(uint16_t first, uint16_t count, Device* device) {
+  Entry entry{&OpenRead, &OpenWrite, device};
+  if constexpr (!std::is_null_pointer_v<decltype(Read)>)
+    entry.read = [](void* d, uint16_t port) -> uint8_t {
+      return (static_cast<Device*>(d)->*Read)(port);
+    };
+  if constexpr (!std::is_null_pointer_v<decltype(Write)>)
+    entry.write = [](void* d, uint16_t port, uint8_t value) {
+      (static_cast<Device*>(d)->*Write)(port, value);
+    };
+  Add(first, count, entry);
+}
 
 }  // namespace vurmat::pc

@@ -4,34 +4,44 @@
 
 namespace vurmat::pc {
 
-void Scheduler::Schedule(EventSource source, int64_t at_ns, Handler handler) {
-  Slot& slot = slots_[static_cast<size_t>(source)];
-  slot.armed = true;
-  slot.at_ns = at_ns;
-  slot.handler = std::move(handler);
+void Scheduler::SetHandler(EventSource source, Handler handler) {
+  slots_[static_cast<size_t>(source)].handler = std::move(handler);
 }
 
-void Scheduler::Cancel(EventSource source) { slots_[static_cast<size_t>(source)].armed = false; }
+void Scheduler::Schedule(EventSource source, int64_t at_ns) {
+  Slot& slot = slots_[static_cast<size_t>(source)];
+  const bool was_next = slot.armed && slot.at_ns == next_ns_;
+  slot.armed = true;
+  slot.at_ns = at_ns;
+  if (at_ns <= next_ns_)
+    next_ns_ = at_ns;
+  else if (was_next)
+    UpdateNext();
+}
+
+void Scheduler::Cancel(EventSource source) {
+  slots_[static_cast<size_t>(source)].armed = false;
+  UpdateNext();
+}
 
 bool Scheduler::IsPending(EventSource source) const {
   return slots_[static_cast<size_t>(source)].armed;
 }
 
-std::optional<int64_t> Scheduler::NextTime() const {
-  std::optional<int64_t> best;
+void Scheduler::UpdateNext() {
+  next_ns_ = kNever;
   for (const Slot& slot : slots_)
-    if (slot.armed && (!best || slot.at_ns < *best)) best = slot.at_ns;
-  return best;
+    if (slot.armed && slot.at_ns < next_ns_) next_ns_ = slot.at_ns;
 }
 
 bool Scheduler::RunNextDue(int64_t limit_ns) {
-  Slot* best = nullptr;
-  for (Slot& slot : slots_)  // rank order: the first of equal times wins
-    if (slot.armed && slot.at_ns <= limit_ns && (!best || slot.at_ns < best->at_ns)) best = &slot;
-  if (!best) return false;
+  if (next_ns_ > limit_ns) return false;
+  Slot* best = slots_.data();
+  while (!(best->armed && best->at_ns == next_ns_)) ++best;  // rank order: the first of equal times
   best->armed = false;
-  Handler handler = std::move(best->handler);
-  handler(best->at_ns);
+  const int64_t at_ns = best->at_ns;
+  UpdateNext();
+  if (best->handler) best->handler(at_ns);
   return true;
 }
 

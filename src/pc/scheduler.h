@@ -1,20 +1,22 @@
 // The virtual timeline and its few event sources.
 //
-// Time is an int64 count of nanoseconds since power-on. Each source has at most one pending
-// event; events are ordered by (time, source rank) so equal times always resolve the same way.
+// Time is an int64 count of nanoseconds since power-on. Each source has one handler, set once,
+// and at most one pending event; events are ordered by (time, source rank) so equal times
+// always resolve the same way. The earliest pending time is kept at hand, so that asking "does
+// anything fall due before t?" is one compare.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <limits>
 
 namespace vurmat::pc {
 
 enum class EventSource : uint8_t {
-  kPit = 0,        // channel 0 output edge
-  kRetrace = 1,    // VGA vertical retrace start
-  kAudioFlush = 2, // sound devices render up to now
+  kPit = 0,         // channel 0 output edge
+  kRetrace = 1,     // VGA vertical retrace start
+  kAudioFlush = 2,  // sound devices render up to now
   kScriptedKey = 3,
   kCount = 4,
 };
@@ -22,16 +24,20 @@ enum class EventSource : uint8_t {
 class Scheduler {
  public:
   using Handler = std::function<void(int64_t at_ns)>;
+  static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 
-  // Arms source at at_ns, replacing its pending event.
-  void Schedule(EventSource source, int64_t at_ns, Handler handler);
+  // Gives source its handler; expects not to be called from that handler while it runs.
+  void SetHandler(EventSource source, Handler handler);
+  // Arms source at at_ns, replacing its pending event; a handler may re-arm its own source.
+  void Schedule(EventSource source, int64_t at_ns);
   void Cancel(EventSource source);
   bool IsPending(EventSource source) const;
 
-  // Returns the time of the earliest pending event, if any.
-  std::optional<int64_t> NextTime() const;
+  // Returns the time of the earliest pending event, or kNever.
+  int64_t next_ns() const { return next_ns_; }
 
-  // Removes and runs the earliest event if it is due at or before limit_ns; returns whether one ran.
+  // Removes and runs the earliest event if it is due at or before limit_ns; returns whether one
+  // ran.
   bool RunNextDue(int64_t limit_ns);
 
  private:
@@ -40,7 +46,10 @@ class Scheduler {
     int64_t at_ns = 0;
     Handler handler;
   };
+  void UpdateNext();
+
   std::array<Slot, static_cast<size_t>(EventSource::kCount)> slots_{};
+  int64_t next_ns_ = kNever;
 };
 
 }  // namespace vurmat::pc

@@ -31,9 +31,6 @@ void StartRuntime(pc::Machine& machine, RuntimeSettings settings) {
   console_globals.cursor_row = regs.dh();
 }
 
-pc::Machine& CurrentMachine() {
-  if (!runtime_globals.machine) throw std::logic_error("runtime used before StartRuntime");
-  return *runtime_globals.machine;
-}
+void NoMachineBound() { throw std::logic_error("runtime used before StartRuntime"); }
 
 }  // namespace vurmat::runtime

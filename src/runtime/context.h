@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pc/machine.h"
+#include "runtime/runtime_globals.h"
 
 namespace vurmat::runtime {
 
@@ -12,7 +13,13 @@ struct RuntimeSettings {
 
 // Initialises every runtime service on machine: globals zeroed, console and keyboard ready.
 void StartRuntime(pc::Machine& machine, RuntimeSettings settings = {});
-// The bound machine; expects StartRuntime to have run.
-pc::Machine& CurrentMachine();
+[[noreturn]] void NoMachineBound();  // throws std::logic_error
+// The bound machine; throws std::logic_error before StartRuntime has run. Inline: every
+// port access of the intro's code passes here.
+inline pc::Machine& CurrentMachine() {
+  if (!runtime_globals.machine) [[unlikely]]
+    NoMachineBound();
+  return *runtime_globals.machine;
+}
 
 }  // namespace vurmat::runtime

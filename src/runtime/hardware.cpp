@@ -6,8 +6,6 @@
 
 namespace vurmat::runtime {
 
-uint8_t PortIn8(uint16_t port) { return CurrentMachine().In8(port); }
-void PortOut8(uint16_t port, uint8_t value) { CurrentMachine().Out8(port, value); }
 uint16_t PortIn16(uint16_t port) { return CurrentMachine().In16(port); }
 void PortOut16(uint16_t port, uint16_t value) { CurrentMachine().Out16(port, value); }
 

@@ -7,14 +7,16 @@
 
 #include "pc/interrupts.h"
 #include "pc/registers.h"
+#include "runtime/context.h"
 
 namespace vurmat::runtime {
 
 using pc::FarPtr;
 using pc::RegisterImage;
 
-uint8_t PortIn8(uint16_t port);
-void PortOut8(uint16_t port, uint8_t value);
+// Byte port I/O, inline: the mixer's interrupt makes five of these 22050 times a second.
+inline uint8_t PortIn8(uint16_t port) { return CurrentMachine().In8(port); }
+inline void PortOut8(uint16_t port, uint8_t value) { CurrentMachine().Out8(port, value); }
 uint16_t PortIn16(uint16_t port);
 void PortOut16(uint16_t port, uint16_t value);
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "host/headless/headless_front_end.h"
 #include "host/session.h"
@@ -71,6 +75,42 @@ TEST(HeadlessSession, VirtualRunTimeIsTheSumOfItsWaitsAndPortAccesses) {
   const pc::Machine& m = session.machine();
   EXPECT_GE(m.delayed_ns(), 6'000'000'000);  // the four lines at least
   EXPECT_EQ(m.now_ns(), m.delayed_ns() + static_cast<int64_t>(m.port_accesses()) * 1'000);
+}
+
+// --dac-dump writes each byte the DAC receives, in order, and nothing else. Here a timer
+// handler of the test's own feeds the port DAC while the silent show runs for 3 s.
+TEST(HeadlessSession, DacDumpHoldsEveryByteTheDacReceived) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("vurmat-dac-dump-" + std::to_string(getpid()));
+  Options options;
+  options.front_end = FrontEnd::kHeadless;
+  options.keys = "0<at 3s>x";
+  options.clock = "1999-12-31 12:00:00";
+  options.dac_port = 0x378;
+  options.dac_dump_path = path.string();
+  Session session(options);
+  pc::Machine& m = session.machine();
+  uint8_t next = 0;
+  std::vector<uint8_t> sent;
+  m.interrupts().SetVector(0x08, m.interrupts().RegisterHandler([&] {
+    sent.push_back(next);
+    m.Out8(0x378, next++);
+    m.Out8(0x379, 0xEE);  // another port: not the DAC's
+    m.Out8(0x20, 0x20);
+  }));
+  struct Link final : pc::HostLink {
+    TypedKeys* keys = nullptr;
+    void WaitingForKey(pc::Machine& machine) override {
+      if (!keys->PressNext(machine)) throw HostStop{3, ""};
+    }
+  } link;
+  link.keys = &session.typed_keys();
+  EXPECT_EQ(session.Run(link), 0);
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> dumped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  EXPECT_GE(sent.size(), 50u);  // 18.2 interrupts a second
+  EXPECT_EQ(dumped, sent);
 }
 
 }  // namespace

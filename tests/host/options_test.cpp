@@ -7,13 +7,14 @@ namespace {
 
 TEST(Options, UnderstoodOptions) {
   const ParseResult r = ParseOptions({"--headless", "--keys", "0", "--heap", "400000", "--trace-io",
-                                      "io.txt", "--clock", "1999-12-31 23:59:58", "--snapshot-at", "1.5,20"});
+                                      "io.txt", "--clock", "1999-12-31 23:59:58", "--snapshot-at", "1.5,20", "--dac-dump", "bytes.raw"});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.front_end, FrontEnd::kHeadless);
   EXPECT_EQ(r.options.keys, "0");
   EXPECT_EQ(r.options.heap_bytes, 400000u);
   EXPECT_EQ(r.options.trace_io_path, "io.txt");
   EXPECT_EQ(r.options.snapshot_times_s, (std::vector<double>{1.5, 20}));
+  EXPECT_EQ(r.options.dac_dump_path, "bytes.raw");
 }
 
 TEST(Options, SoundCards) {
@@ -38,7 +39,7 @@ TEST(Options, ErrorsForUnknownOrBadOptions) {
                                              {"--heap", "lots"}, {"--clock", "1970-01-01 00:00:00"},
                                              {"--snapshot-at", "x"}, {"extra"}, {"--gus-port", "xyz"},
                                              {"--sb-port", "12345"}, {"--gus-memory", "300"},
-                                             {"--gus-memory", "2048"}, {"--dac-port"}})
+                                             {"--gus-memory", "2048"}, {"--dac-port"}, {"--dac-dump"}})
     EXPECT_NE(ParseOptions(args).error, "") << args[0];
 }
 
