@@ -5,7 +5,7 @@
 #include <array>
 
 #include "pc/machine.h"
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/player_globals.h"
 #include "runtime/context.h"
 #include "runtime/heap.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "pc/machine.h"
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/lifecycle.h"
 #include "player/mixer.h"
 #include "player/player_globals.h"

@@ -4,9 +4,9 @@
 
 #include "input_checks.h"
 #include "pc/machine.h"
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/gus.h"
-#include "player/module_loader.h"
+#include "player/module/module_loader.h"
 #include "player/player_globals.h"
 #include "runtime/context.h"
 #include "runtime/exit.h"

@@ -1,7 +1,7 @@
 #include "intro/music_player.h"
 
 #include "player/lifecycle.h"
-#include "player/module_loader.h"
+#include "player/module/module_loader.h"
 
 namespace vurmat::intro {
 

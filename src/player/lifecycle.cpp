@@ -1,6 +1,6 @@
 #include "player/lifecycle.h"
 
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/gus.h"
 #include "player/mixer.h"
 #include "player/player_globals.h"

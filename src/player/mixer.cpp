@@ -1,6 +1,6 @@
 #include "player/mixer.h"
 
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/player_globals.h"
 #include "runtime/delay.h"
 #include "runtime/hardware.h"

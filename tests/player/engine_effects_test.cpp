@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/engine_fixture.h"
 
 namespace vurmat::player {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/tables.h"
 #include "runtime/heap.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pc/taps/io_trace.h"
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/engine_fixture.h"
 #include "player/gus.h"
 #include "player/timer.h"

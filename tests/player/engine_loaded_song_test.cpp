@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "pc/taps/io_trace.h"
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/engine_fixture.h"
-#include "player/module_loader.h"
+#include "player/module/module_loader.h"
 #include "runtime/event_log.h"
 #include "support/test_machine.h"
 #include "support/test_module.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/engine_fixture.h"
 #include "runtime/event_log.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/engine_fixture.h"
 #include "player/timer.h"
 

@@ -125,7 +125,7 @@ TEST_F(GusPrimitives, PokePeekAndUploadSetTheFullAddressForEveryByte) {
   expected.back() = {0, kBase + 0x107, read, 8, PortDirection::kIn};
   EXPECT_EQ(CardAccesses(trace_), expected);
 
-  // Across a 64 KB boundary: low part 0xFFFF, then 0 and 1 with the high part raised.
+  // Across a 64 KB boundary: low word 0xFFFF, then 0 and 1 with the high byte raised.
   trace_.Clear();
   const std::vector<uint8_t> bytes = {0xA1, 0xA2, 0xA3};
   GusUpload(bytes, 0x1FFFF, 3);

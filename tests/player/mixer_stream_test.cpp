@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/lifecycle.h"
-#include "player/module_loader.h"
+#include "player/module/module_loader.h"
 #include "player/player_globals.h"
 #include "support/test_machine.h"
 #include "support/test_module.h"

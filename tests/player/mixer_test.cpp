@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/mixer.h"
 #include "player/player_globals.h"
 #include "runtime/heap.h"

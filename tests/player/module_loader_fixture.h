@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "player/gus.h"
-#include "player/module_loader.h"
+#include "player/module/module_loader.h"
 #include "player/player_globals.h"
 #include "runtime/context.h"
 #include "runtime/exit.h"

@@ -1,4 +1,4 @@
-#include "player/module_loader.h"
+#include "player/module/module_loader.h"
 
 #include <gtest/gtest.h>
 

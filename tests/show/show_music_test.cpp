@@ -12,7 +12,7 @@
 #include "intro/music_player.h"
 #include "pc/machine.h"
 #include "player/lifecycle.h"
-#include "player/module_loader.h"
+#include "player/module/module_loader.h"
 #include "player/player_globals.h"
 #include "show/show_run.h"
 #include "support/test_machine.h"

@@ -46,17 +46,17 @@ ModSong BuildSong(const SongText& text) {
   song.orders = text.orders;
   song.patterns = text.patterns;
   std::map<std::string, SynthSample> made;
-  for (const InstrumentSpec& spec : text.instruments) {
-    if (!made.count(spec.voice)) made[spec.voice] = Synthesize(spec.voice);
-    if (song.samples.size() < static_cast<size_t>(spec.slot)) song.samples.resize(spec.slot);
-    ModSample& s = song.samples[spec.slot - 1];
-    const SynthSample& synth = made[spec.voice];
-    s.name = spec.name;
+  for (const InstrumentEntry& entry : text.instruments) {
+    if (!made.count(entry.voice)) made[entry.voice] = Synthesize(entry.voice);
+    if (song.samples.size() < static_cast<size_t>(entry.slot)) song.samples.resize(entry.slot);
+    ModSample& s = song.samples[entry.slot - 1];
+    const SynthSample& synth = made[entry.voice];
+    s.name = entry.name;
     s.data = synth.data;
     s.loop_start = synth.loop_start;
     s.loop_length = synth.loop_length;
-    s.volume = spec.volume;
-    s.finetune = spec.finetune;
+    s.volume = entry.volume;
+    s.finetune = entry.finetune;
   }
   return song;
 }

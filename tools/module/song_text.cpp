@@ -161,24 +161,24 @@ class Parser {
   }
 
   void InstrumentLine(int line, const std::string& s, const std::vector<std::string>& w) {
-    InstrumentSpec spec;
-    spec.line = line;
-    if (w.size() < 3 || !ParseInt(w[1], 1, kInstruments, spec.slot)) {
+    InstrumentEntry entry;
+    entry.line = line;
+    if (w.size() < 3 || !ParseInt(w[1], 1, kInstruments, entry.slot)) {
       throw SongTextError(line, "instrument SLOT VOICE \"NAME\" volume V finetune F");
     }
-    for (const InstrumentSpec& other : song_.instruments) {
-      if (other.slot == spec.slot) throw SongTextError(line, "instrument slot given twice");
+    for (const InstrumentEntry& other : song_.instruments) {
+      if (other.slot == entry.slot) throw SongTextError(line, "instrument slot given twice");
     }
-    spec.voice = w[2];
-    spec.name = QuotedText(line, s);
+    entry.voice = w[2];
+    entry.name = QuotedText(line, s);
     const std::vector<std::string> rest = Words(s.substr(s.rfind('"') + 1));
     for (size_t i = 0; i + 1 < rest.size(); i += 2) {
-      if (rest[i] == "volume" && ParseInt(rest[i + 1], 0, 64, spec.volume)) continue;
-      if (rest[i] == "finetune" && ParseInt(rest[i + 1], -8, 7, spec.finetune)) continue;
+      if (rest[i] == "volume" && ParseInt(rest[i + 1], 0, 64, entry.volume)) continue;
+      if (rest[i] == "finetune" && ParseInt(rest[i + 1], -8, 7, entry.finetune)) continue;
       throw SongTextError(line, "bad " + rest[i] + " " + rest[i + 1]);
     }
     if (rest.size() % 2 != 0) throw SongTextError(line, "a setting without its value");
-    song_.instruments.push_back(spec);
+    song_.instruments.push_back(entry);
   }
 
   void PatternLine(int line, const std::vector<std::string>& w) {

@@ -30,7 +30,7 @@ class SongTextError : public std::runtime_error {
       : std::runtime_error("line " + std::to_string(line) + ": " + what) {}
 };
 
-struct InstrumentSpec {
+struct InstrumentEntry {
   int slot = 0;       // 1..31
   std::string voice;  // the synthesised sound
   std::string name;   // the name stored in the module
@@ -48,7 +48,7 @@ struct Cue {
 
 struct SongText {
   std::string title;
-  std::vector<InstrumentSpec> instruments;
+  std::vector<InstrumentEntry> instruments;
   std::vector<std::string> pattern_names;  // pattern k is pattern_names[k]
   std::vector<ModPattern> patterns;
   std::vector<uint8_t> orders;

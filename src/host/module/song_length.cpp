@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <set>
 
-#include "player/engine.h"
+#include "player/engine/engine.h"
 #include "player/player_globals.h"
 
 namespace vurmat::host {

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "player/engine.h"
-#include "player/engine_core.h"
+#include "player/engine/engine.h"
+#include "player/engine/engine_core.h"
 #include "player/player_globals.h"
 #include "player/tables.h"
 #include "runtime/event_log.h"

@@ -1,4 +1,4 @@
-#include "player/module_samples.h"
+#include "player/module/module_samples.h"
 
 #include <algorithm>
 

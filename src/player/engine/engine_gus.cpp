@@ -1,7 +1,7 @@
 // The engine's GUS output: every tick is one IRQ 0, and the voices are programmed through the
 // GF1 primitives. Voice n carries channel n.
-#include "player/engine.h"
-#include "player/engine_core.h"
+#include "player/engine/engine.h"
+#include "player/engine/engine_core.h"
 #include "player/gus.h"
 #include "player/player_globals.h"
 #include "player/tables.h"

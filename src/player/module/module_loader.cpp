@@ -1,10 +1,10 @@
-#include "player/module_loader.h"
+#include "player/module/module_loader.h"
 
 #include <algorithm>
 #include <array>
 
 #include "base/endian.h"
-#include "player/module_samples.h"
+#include "player/module/module_samples.h"
 #include "player/player_globals.h"
 #include "player/tables.h"
 #include "runtime/files.h"

@@ -1,7 +1,7 @@
 // The engine's mixer output: pitches as 16.16 steps from stepTable, note starts and sample
 // offsets as positions in the sample's data, tempo as output samples per tick.
-#include "player/engine.h"
-#include "player/engine_core.h"
+#include "player/engine/engine.h"
+#include "player/engine/engine_core.h"
 #include "player/player_globals.h"
 
 namespace vurmat::player {

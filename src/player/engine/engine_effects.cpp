@@ -3,7 +3,7 @@
 // compared as signed 16-bit values.
 #include <algorithm>
 
-#include "player/engine_core.h"
+#include "player/engine/engine_core.h"
 #include "player/player_globals.h"
 #include "player/tables.h"
 
