@@ -6,6 +6,7 @@
 #include "intro/scene_script.h"
 #include "intro/sound_setup.h"
 #include "intro/video_modes.h"
+#include "player/player_globals.h"
 #include "runtime/console.h"
 #include "runtime/delay.h"
 #include "runtime/exit.h"
@@ -44,6 +45,7 @@ int RunIntro(pc::Machine& machine, runtime::RuntimeSettings settings) {
   runtime::StartRuntime(machine, settings);
   intro_globals = IntroGlobals{};
   gfx::graphics_globals = gfx::GraphicsGlobals{};
+  player::player_globals = player::PlayerGlobals{};
   try {
     MainLine();
   } catch (const runtime::ProgramExit& exit) {

@@ -1,24 +1,33 @@
 #include "intro/music_player.h"
 
+#include "player/lifecycle.h"
+#include "player/module_loader.h"
+
 namespace vurmat::intro {
 
 namespace {
 
-// No sound card driver is built in: no card answers, so nothing is ever loaded or played.
-class NoCardPlayer final : public MusicPlayer {
+// The module player: the player's own operations on the machine's cards.
+class ModulePlayer final : public MusicPlayer {
  public:
-  uint16_t PlayerInit(uint16_t, uint16_t) override { return 0; }
-  uint16_t LoadModule(std::string_view) override { return 0; }
-  void PlayerStart(uint16_t) override {}
-  void PlayerStop() override {}
+  uint16_t PlayerInit(uint16_t device, uint16_t port) override {
+    return player::PlayerInit(device, port);
+  }
+  uint16_t LoadModule(std::string_view file_name) override { return player::LoadModule(file_name); }
+  void PlayerStart(uint16_t rate_hz) override { (void)player::PlayerStart(rate_hz); }
+  void PlayerStop() override { player::PlayerStop(); }
 };
 
-NoCardPlayer no_card_player;
-MusicPlayer* current_player = &no_card_player;
+ModulePlayer module_player;
+MusicPlayer* current_player = &module_player;
 
 }  // namespace
 
-MusicPlayer& CurrentPlayer() { return *current_player; }
-void SetPlayer(MusicPlayer* player) { current_player = player ? player : &no_card_player; }
+MusicPlayer& CurrentPlayer() {
+  return *current_player;
+}
+void SetPlayer(MusicPlayer* player) {
+  current_player = player ? player : &module_player;
+}
 
 }  // namespace vurmat::intro

@@ -18,7 +18,7 @@ class MusicPlayer {
   virtual void PlayerStop() = 0;
 };
 
-// The player the main line uses; by default one for a machine on which no card answers.
+// The player the main line uses; by default the module player on the machine's cards.
 MusicPlayer& CurrentPlayer();
 // Replaces it (for the lifetime of player); nullptr restores the default.
 void SetPlayer(MusicPlayer* player);

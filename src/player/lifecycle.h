@@ -7,9 +7,12 @@ namespace vurmat::player {
 
 // Returns 1 when the device is ready (0 DAC, 1 SB, 2 GUS), else 0.
 uint16_t PlayerInit(uint16_t device_code, uint16_t port);
-// Starts the song from its beginning on the timer interrupt; returns 1.
+// Starts the song from its beginning on the timer interrupt; returns 1. Returns 0 and starts
+// nothing for a rate of 0 on a mixing device or above 44000 Hz on the SB. Expects PlayerInit
+// to have found the card and LoadModule to have run.
 uint16_t PlayerStart(uint16_t rate_hz);
-// Hands the timer back, quiets the card and sets the DOS clock again.
+// Hands the timer and vector 8 back, then quiets the card and sets the DOS clock again.
+// Expects a PlayerStart that returned 1.
 void PlayerStop();
 
 }  // namespace vurmat::player

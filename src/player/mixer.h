@@ -5,11 +5,15 @@
 
 namespace vurmat::player {
 
-// IRQ 0 handlers for device 0 and device 1.
+// IRQ 0 handlers for device 0 and device 1: one output sample each (the engine tick first
+// when it falls due), then the EOI. A position outside the sample's data plays silence;
+// volumes above 64 play at 64.
 void MixerIsrPortDac();
 void MixerIsrSb();
-// A channel's position reached its endOffset: loop back or stop.
+// A channel's position reached its endOffset: back to loopStart, or the channel stops.
 void SampleEnd(uint16_t channel);
+// Waits, without a time limit, until the DSP write port (base + 0x0C) reads bit 7 = 0.
+void SbWaitWriteReady(uint16_t write_port);
 // Returns 1 when the DSP at base answers its reset with 0xAA (up to 101 pulses), else 0.
 uint16_t SbResetDsp(uint16_t base);
 

@@ -123,6 +123,15 @@ struct PlayerGlobals {
   uint16_t gusRate = 0;
   uint16_t mixRate = 0;
   runtime::FarPtr oldTimerVector;
+
+  // The far addresses of the three timer handlers, registered with the machine in use at the
+  // first PlayerStart that installs each (segment 0: not yet).
+  struct HandlerAddresses {
+    const void* machine = nullptr;
+    runtime::FarPtr port_dac;
+    runtime::FarPtr sb;
+    runtime::FarPtr gus;
+  } handlers;
 };
 extern PlayerGlobals player_globals;
 

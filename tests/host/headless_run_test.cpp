@@ -46,7 +46,7 @@ TEST(HeadlessExecutable, ExitCodesOfTheHost) {
   const ProcessRun help = RunExecutable("--help");
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
-  const ProcessRun sb = RunExecutable("--headless --keys 's2<Enter>'");
+  const ProcessRun sb = RunExecutable("--headless --keys 's5<Enter>'");  // no SB at 0x250
   EXPECT_EQ(sb.exit_code, 1);
   EXPECT_NE(sb.out.find("Error with SB!"), std::string::npos);
 }

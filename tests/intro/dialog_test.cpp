@@ -8,6 +8,7 @@
 #include "intro/music_player.h"
 #include "runtime/delay.h"
 #include "support/test_machine.h"
+#include "support/test_module.h"
 
 namespace vurmat::intro {
 namespace {
@@ -143,6 +144,47 @@ TEST(Dialog, KeysTypedAheadOfTheDeviceAnswerAreDiscarded) {
   pc.keys().Type(KeysFor("8") + std::vector<pc::Key>{testing::EnterKey()});
   EXPECT_EQ(RunIntro(*pc), 1);
   EXPECT_EQ(intro_globals.SoundPort, 0x280);
+}
+
+// The module player is the default: the cards of the machine (SB at 0x220, GUS at 0x240)
+// answer at their ports only, and the module must load.
+TEST(Dialog, TheModulePlayerChecksTheCardAndLoadsTheModule) {
+  enum class Module { kNone, kSongLength0, kGood };
+  struct Case {
+    const char* answers;
+    Module module;
+    int code;
+    int row;  // where the last line is written
+    std::string line;
+    bool empty_line_after;
+  };
+  const std::vector<Case> cases = {
+      {"s5", Module::kGood, 1, 6, "Error with SB!", true},
+      {"g5", Module::kGood, 1, 6, "Error with GUS!", true},
+      {"s2", Module::kNone, 1, 6, "Error with music module OFF2.MOD!", false},
+      {"g4", Module::kNone, 1, 6, "Error with music module OFF2.MOD!", false},
+      {"s2", Module::kSongLength0, 1, 6, "Error with music module OFF2.MOD!", false},
+      // Past the dialog and the four lines: the pictures are missing from this folder.
+      {"s2", Module::kGood, 69, 5, "FILE NOT FOUND!", false},
+      {"g4", Module::kGood, 69, 5, "FILE NOT FOUND!", false},
+  };
+  for (const Case& c : cases) {
+    testing::ScratchFolder folder("dialog-player");
+    testing::TestModule mod;
+    mod.samples = {{.data = testing::SquareWave(64, 8, 100), .loop_length_word = 16}};
+    mod.Cell(0, 0, 0) = {1, testing::NotePeriod(13), 0, 0};
+    if (c.module == Module::kSongLength0) mod.song_length = 0;
+    if (c.module != Module::kNone) testing::WriteModule(folder.path(), "off2.mod", mod);
+    TestMachine pc(testing::MachineWithFiles(folder.path()));
+    SetPlayer(nullptr);
+    const int code =
+        RunWithKeys(pc, KeysFor(c.answers) + std::vector<pc::Key>{testing::EnterKey()});
+    EXPECT_EQ(code, c.code) << c.answers;
+    EXPECT_EQ(ScreenRow(*pc, c.row).substr(0, c.line.size() + 1), c.line + " ") << c.answers;
+    // The cursor (0-based row) is below the line, and below an empty line after a card error.
+    EXPECT_EQ(pc->vga().cursor().row, c.row + (c.empty_line_after ? 1 : 0)) << c.answers;
+    EXPECT_EQ(pc->interrupts().Vector(8), pc::Machine::kBiosTimerHandler) << "nothing started";
+  }
 }
 
 TEST(MainLine, FourLinesAreShown1500msApartAndAKeyMeanwhileStaysWaiting) {

@@ -14,10 +14,16 @@ namespace vurmat::testing {
 
 ShowRun RunShow(const std::vector<int64_t>& key_at_ns,
                 const std::function<void(const RecordedEvent&)>& on_event) {
+  return RunShow(ShowSetup{KeysFor("0"), {}, {}}, key_at_ns, on_event);
+}
+
+ShowRun RunShow(const ShowSetup& setup, const std::vector<int64_t>& key_at_ns,
+                const std::function<void(const RecordedEvent&)>& on_event) {
   pc::MachineSettings settings = TestMachine::DefaultSettings();
-  settings.dos_directory = VURMAT_SHOW_DATA_DIR;
+  settings.dos_directory = setup.data_dir.empty() ? VURMAT_SHOW_DATA_DIR : setup.data_dir;
   TestMachine machine(settings);
-  machine.keys().Type(KeysFor("0"));
+  if (setup.prepare) setup.prepare(*machine);
+  machine.keys().Type(setup.answers);
   for (int64_t at : key_at_ns) machine->ScheduleKey(at, KeysFor("x").front());
   ShowRun run;
   runtime::SetShowEventSink([&](const runtime::ShowEvent& e) {
@@ -31,6 +37,7 @@ ShowRun RunShow(const std::vector<int64_t>& key_at_ns,
     throw;
   }
   runtime::SetShowEventSink(nullptr);
+  machine->FlushAudio();
   run.first_row = ScreenRow(*machine, 1);
   run.first_row.erase(run.first_row.find_last_not_of(' ') + 1);
   run.end_ns = machine->now_ns();

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "pc/bios_keyboard.h"
+#include "pc/machine.h"
 
 namespace vurmat::testing {
 
@@ -26,6 +30,17 @@ struct ShowRun {
 // Runs the intro with the answer "0" and keys pressed at the given virtual times. on_event
 // sees each event while the show runs (the pictures and the screen are then still there).
 ShowRun RunShow(const std::vector<int64_t>& key_at_ns = {},
+                const std::function<void(const RecordedEvent&)>& on_event = {});
+
+// What a run is given besides its timed keys.
+struct ShowSetup {
+  std::vector<pc::Key> answers;               // typed one per wait for a key
+  std::filesystem::path data_dir;             // empty: the show's data folder
+  std::function<void(pc::Machine&)> prepare;  // runs on the fresh machine before the intro
+};
+
+// Runs the intro as set up; otherwise as RunShow.
+ShowRun RunShow(const ShowSetup& setup, const std::vector<int64_t>& key_at_ns = {},
                 const std::function<void(const RecordedEvent&)>& on_event = {});
 
 struct SceneRecord {
