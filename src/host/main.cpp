@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "host/headless/headless_front_end.h"
+#include "host/module/info_command.h"
 #include "host/options.h"
+#include "host/terminal/play_terminal.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/window/window_front_end.h"
 
@@ -33,18 +35,23 @@ int Run(int argc, char** argv) {
     std::cout << "vurmat " VURMAT_VERSION "\n";
     return 0;
   }
+  if (!options.info_path.empty()) return RunInfo(options);
+  const auto terminal = [&options] {
+    return options.play_path.empty() ? RunTerminal(options)
+                                     : RunTerminalPlay(options, &OpenSoundDevice);
+  };
   switch (options.front_end) {
     case FrontEnd::kHeadless:
       return RunHeadless(options);
     case FrontEnd::kTerminal:
-      return RunTerminal(options);
+      return terminal();
     case FrontEnd::kWindow:
       return RunWindow(options);
     case FrontEnd::kAuto:
       break;
   }
   if (DisplayAvailable()) return RunWindow(options);
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return RunTerminal(options);
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return terminal();
   return RunHeadless(options);
 }
 

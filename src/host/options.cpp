@@ -9,6 +9,8 @@ namespace vurmat::host {
 
 namespace {
 
+constexpr double kMaxPlaySeconds = 86'400;
+
 bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& value) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
   errno = 0;
@@ -42,6 +44,7 @@ bool ParseTimes(const std::string& text, std::vector<double>& times) {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
   ParseResult result;
   Options& o = result.options;
+  bool device_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const auto value = [&](std::string& out) {
@@ -137,16 +140,50 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.gus_memory_kb = static_cast<uint32_t>(kb);
     } else if (arg == "--sb-filter") {
       o.sb_filter = true;
+    } else if (arg == "--wav") {
+      if (!value(o.wav_path)) return result;
+    } else if (arg == "--play" || arg == "--info") {
+      if (!value(arg == "--play" ? o.play_path : o.info_path)) return result;
+    } else if (arg == "--device") {
+      if (!value(v)) return result;
+      if (v == "gus")
+        o.device = PlayDevice::kGus;
+      else if (v == "sb")
+        o.device = PlayDevice::kSoundBlaster;
+      else if (v == "dac")
+        o.device = PlayDevice::kPortDac;
+      else {
+        result.error = "--device wants gus, sb or dac, not '" + v + "'";
+        return result;
+      }
+      device_given = true;
+    } else if (arg == "--seconds") {
+      if (!value(v)) return result;
+      char* end = nullptr;
+      const double s = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || !(s > 0) || s > kMaxPlaySeconds) {
+        result.error = "--seconds wants a time above 0 up to 86400, not '" + v + "'";
+        return result;
+      }
+      o.play_seconds = s;
     } else {
       result.error = "unknown option '" + arg + "' (try --help)";
       return result;
     }
   }
+  if (!o.play_path.empty() && !o.info_path.empty())
+    result.error = "--play and --info go one at a time";
+  else if (o.play_path.empty() && (device_given || o.play_seconds))
+    result.error = "--device and --seconds go with --play";
+  else if (!o.play_path.empty() && o.device == PlayDevice::kPortDac && !o.dac_port)
+    result.error = "--device dac needs a DAC in the machine: --dac-port HEX";
   return result;
 }
 
 std::string HelpText() {
   return R"(usage: vurmat [options]
+       vurmat --play FILE [--device gus|sb|dac] [--seconds N] [--wav OUT] [options]
+       vurmat --info FILE
 
 With no options the intro plays as it always did: it asks for the sound device, the
 port and the IRQ, then plays. Options only change how the machine is shown.
@@ -176,7 +213,15 @@ Sound cards of the machine (ports in hexadecimal):
   --dac-port HEX      an 8-bit DAC at this port (default none)
   --dac-dump FILE     write every byte the DAC receives (on the SB: each byte sent after
                       command 10h), in order, to FILE
+  --wav FILE          write the machine's sound (44100 Hz stereo 16-bit) to FILE
   --help, --version
+
+A module player on the intro's own player and cards:
+  --play FILE         play the module FILE instead of the intro (q or Esc stops,
+                      Space pauses; headless: as fast as possible)
+  --device gus|sb|dac the card to play it on (default gus; dac needs --dac-port)
+  --seconds N         play N seconds (default: until the song repeats)
+  --info FILE         print the module's header and its length, then end
 
 --keys: each character is a key; named keys in angle brackets: <Enter> <Esc>
 <Backspace> <Tab> <Home> <End> <Del> <Ins> <PgUp> <PgDn> <Up> <Down> <Left> <Right>

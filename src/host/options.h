@@ -10,6 +10,9 @@ namespace vurmat::host {
 
 enum class FrontEnd { kAuto, kWindow, kTerminal, kHeadless };
 
+// The card --play plays a module on.
+enum class PlayDevice { kGus, kSoundBlaster, kPortDac };
+
 struct Options {
   FrontEnd front_end = FrontEnd::kAuto;
   bool fullscreen = false;
@@ -29,6 +32,11 @@ struct Options {
   std::optional<uint16_t> sb_port = 0x220;   // --sb-port HEX, --no-sb
   std::optional<uint16_t> dac_port;          // --dac-port HEX
   bool sb_filter = false;                    // --sb-filter
+  std::string wav_path;                      // --wav FILE: every audio-tap frame
+  std::string play_path;                     // --play FILE: a module instead of the intro
+  std::string info_path;                     // --info FILE: a module's header and length
+  PlayDevice device = PlayDevice::kGus;      // --device gus|sb|dac
+  std::optional<double> play_seconds;        // --seconds N; default: until the song repeats
   bool help = false;
   bool version = false;
 };

@@ -7,8 +7,10 @@
 #include <iostream>
 
 #include "base/cp437.h"
+#include "base/exact_time.h"
 #include "host/key_script.h"
 #include "intro/main_line.h"
+#include "player/player_globals.h"
 #include "runtime/event_log.h"
 
 #ifndef VURMAT_DATA_DIR
@@ -53,6 +55,10 @@ Session::Session(const Options& options) : options_(options) {
     settings.power_on = HostLocalTime();
   power_on_ = settings.power_on;
   settings.dos_directory = options_.data_dir.empty() ? VURMAT_DATA_DIR : options_.data_dir;
+  if (play_mode()) {
+    module_ = std::make_unique<ModuleFile>(options_.play_path);
+    if (module_->ok()) settings.dos_directory = module_->folder();
+  }
   settings.cards.gus_port = options_.gus_port;
   settings.cards.gus_memory_kb = options_.gus_memory_kb;
   settings.cards.sb_port = options_.sb_port;
@@ -105,9 +111,10 @@ int Session::Run(pc::HostLink& link) {
       std::cerr << "vurmat: cannot write " << options_.dac_dump_path << '\n';
     }
   }
+  StartWav();
   int code = 0;
   try {
-    code = intro::RunIntro(*machine_, runtime::RuntimeSettings{options_.heap_bytes});
+    code = RunProgram();
   } catch (const HostStop& stop) {
     if (!stop.message.empty()) std::cerr << stop.message << '\n';
     code = stop.exit_code;
@@ -116,6 +123,7 @@ int Session::Run(pc::HostLink& link) {
   machine_->FlushAudio();
   if (dac_dump.is_open() && !dac_dump.flush())
     std::cerr << "vurmat: cannot write " << options_.dac_dump_path << '\n';
+  FinishWav();
   if (events.is_open() && !events.flush())
     std::cerr << "vurmat: cannot write " << options_.trace_events_path << '\n';
   if (trace_ && !WriteTrace()) std::cerr << "vurmat: cannot write " << options_.trace_io_path << '\n';
@@ -123,6 +131,98 @@ int Session::Run(pc::HostLink& link) {
       !WriteTextFile(options_.key_log_path, FormatKeyLog(machine_->key_log(), power_on_) + "\n"))
     std::cerr << "vurmat: cannot write " << options_.key_log_path << '\n';
   return code;
+}
+
+// Keeps the WAV to the stretch between PlayerStart and PlayerStop, and tells the links.
+class Session::PlayHooks final : public PlayObserver {
+ public:
+  explicit PlayHooks(Session& session) : session_(session) {}
+  void Starting(pc::Machine& machine) override {
+    machine.FlushAudio();
+    session_.recording_ = true;
+    session_.play_status_.started = true;
+    session_.play_status_.playing = true;
+    session_.play_status_.start_ns = machine.now_ns();
+  }
+  void Stopping(pc::Machine& machine) override {
+    machine.FlushAudio();
+    session_.recording_ = false;
+    session_.play_status_.playing = false;
+    session_.play_status_.stop_ns = machine.now_ns();
+  }
+
+ private:
+  Session& session_;
+};
+
+int Session::RunProgram() {
+  if (play_mode()) return RunPlay();
+  recording_ = true;  // the show's sound from power-on
+  return intro::RunIntro(*machine_, runtime::RuntimeSettings{options_.heap_bytes});
+}
+
+int Session::RunPlay() {
+  if (!module_->ok()) {
+    std::cerr << "vurmat: " << module_->error() << '\n';
+    return 1;
+  }
+  const auto [device_code, port] = PlayDeviceAndPort(options_);
+  ModulePlay play;
+  play.dos_name = module_->dos_name();
+  play.shown_name = std::filesystem::path(options_.play_path).filename().string();
+  play.device_code = device_code;
+  play.port = port;
+  play.rate_hz = device_code == player::kDeviceGus ? 44'100 : 22'050;
+  std::string error;
+  if (options_.play_seconds) {
+    play.duration_ns = static_cast<int64_t>(*options_.play_seconds * 1e9 + 0.5);
+  } else {
+    const auto summary = MeasureModule(module_->folder(), module_->dos_name(), options_.heap_bytes,
+                                       &error, play.shown_name);
+    if (!summary) {
+      std::cerr << "vurmat: " << error << "; --seconds N plays it for N seconds\n";
+      return 1;
+    }
+    play.duration_ns = summary->length.samples * base::kNsPerSecond / kSongLengthRateHz;
+  }
+  play_status_.duration_ns = play.duration_ns;
+  PlayHooks hooks(*this);
+  const int code =
+      RunModulePlay(*machine_, runtime::RuntimeSettings{options_.heap_bytes}, play, hooks, &error);
+  if (!error.empty()) std::cerr << "vurmat: " << error << '\n';
+  if (code > 1) std::cerr << FinalTextScreen(*machine_);  // the run-time error's line
+  return code;
+}
+
+void Session::StartWav() {
+  if (options_.wav_path.empty()) return;
+  if (!wav_.Open(options_.wav_path, static_cast<int>(pc::kAudioTapRateHz), 2)) {
+    std::cerr << "vurmat: " << wav_.error() << '\n';
+    return;
+  }
+  machine_->FlushAudio();  // frames before the run are not the run's
+  machine_->audio_tap().AddSink([this](int64_t, std::span<const int16_t> stereo) {
+    if (recording_ && wav_.is_open()) wav_.Write(stereo);
+  });
+}
+
+void Session::FinishWav() {
+  if (!wav_.is_open()) return;
+  if (!wav_.Finish()) std::cerr << "vurmat: " << wav_.error() << '\n';
+}
+
+std::pair<uint16_t, uint16_t> PlayDeviceAndPort(const Options& options) {
+  // A card left out of the machine is asked for at its usual port, where nothing answers.
+  const Options usual;
+  switch (options.device) {
+    case PlayDevice::kSoundBlaster:
+      return {player::kDeviceSoundBlaster, options.sb_port.value_or(*usual.sb_port)};
+    case PlayDevice::kPortDac:
+      return {player::kDevicePortDac, options.dac_port.value_or(0)};
+    case PlayDevice::kGus:
+      break;
+  }
+  return {player::kDeviceGus, options.gus_port.value_or(*usual.gus_port)};
 }
 
 bool Session::WriteTrace() const {

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "host/key_script.h"
+#include "host/module/module_file.h"
+#include "host/module/module_program.h"
 #include "host/options.h"
+#include "host/wav_writer.h"
 #include "pc/bios_keyboard.h"
 #include "pc/calendar.h"
 #include "pc/machine.h"
@@ -31,19 +34,35 @@ class Session {
   TypedKeys& typed_keys() { return typed_keys_; }
   const Options& options() const { return options_; }
 
-  // Runs the intro from power-on to its end through link; returns the exit code.
-  // Writes the I/O trace, the key log and the event trace if the options ask for them.
+  // Runs the intro (or, with --play, the module player) from power-on to its end through
+  // link; returns the exit code. Writes the WAV, the I/O trace, the key log and the event
+  // trace if the options ask for them.
   int Run(pc::HostLink& link);
 
+  bool play_mode() const { return !options_.play_path.empty(); }
+  const PlayStatus& play_status() const { return play_status_; }
+
  private:
+  class PlayHooks;
   bool WriteTrace() const;
+  int RunProgram();
+  int RunPlay();
+  void StartWav();
+  void FinishWav();
 
   Options options_;
   pc::CivilTime power_on_;
   TypedKeys typed_keys_;
   std::unique_ptr<pc::IoTrace> trace_;
+  std::unique_ptr<ModuleFile> module_;
   std::unique_ptr<pc::Machine> machine_;
+  WavWriter wav_;
+  bool recording_ = false;  // the WAV takes the tap's frames
+  PlayStatus play_status_;
 };
+
+// The player's device code and port for --device and the card options.
+std::pair<uint16_t, uint16_t> PlayDeviceAndPort(const Options& options);
 
 // One line of the event trace: "<seconds since power-on, 9 decimals> <kind> <detail>".
 std::string FormatShowEvent(const runtime::ShowEvent& event);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "base/endian.h"
+#include "base/exact_time.h"
 #include "host/headless/headless_front_end.h"
 #include "host/session.h"
 
@@ -49,6 +57,12 @@ TEST(HeadlessExecutable, ExitCodesOfTheHost) {
   const ProcessRun sb = RunExecutable("--headless --keys 's5<Enter>'");  // no SB at 0x250
   EXPECT_EQ(sb.exit_code, 1);
   EXPECT_NE(sb.out.find("Error with SB!"), std::string::npos);
+  // A heap too small for the soundtrack's samples (SB) or for the card's transfer block (GUS).
+  for (const char* args : {"--heap 150000 --keys 's2<Enter>'", "--heap 60000 --keys 'g4<Enter>'"}) {
+    const ProcessRun small = RunExecutable(std::string("--headless ") + args);
+    EXPECT_EQ(small.exit_code, 1) << args;
+    EXPECT_NE(small.out.find("Error with music module OFF2.MOD!"), std::string::npos) << args;
+  }
 }
 
 }  // namespace
@@ -111,6 +125,53 @@ TEST(HeadlessSession, DacDumpHoldsEveryByteTheDacReceived) {
   std::filesystem::remove(path);
   EXPECT_GE(sent.size(), 50u);  // 18.2 interrupts a second
   EXPECT_EQ(dumped, sent);
+}
+
+}  // namespace
+}  // namespace vurmat::host
+
+namespace vurmat::host {
+namespace {
+
+// The WAV of a whole show holds every tap frame from power-on to the end: as long as the show.
+TEST(HeadlessSession, WavOfTheWholeShowIsAsLongAsTheShow) {
+  const std::string wav = ::testing::TempDir() + "vurmat-show-" + std::to_string(getpid()) + ".wav";
+  Options options;
+  options.front_end = FrontEnd::kHeadless;
+  options.keys = "0";
+  options.clock = "1999-12-31 12:00:00";
+  options.wav_path = wav;
+  Session session(options);
+  struct Link final : pc::HostLink {
+    TypedKeys* keys = nullptr;
+    void WaitingForKey(pc::Machine& m) override {
+      if (!keys->PressNext(m)) throw HostStop{3, ""};
+    }
+  } link;
+  link.keys = &session.typed_keys();
+  ASSERT_EQ(session.Run(link), 0);
+  std::ifstream in(wav, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 44u);
+  const uint32_t data_bytes = base::ReadLe32(bytes, 40);
+  EXPECT_EQ(data_bytes, bytes.size() - 44);
+  const int64_t show_frames = base::NsToCycles(pc::kAudioTapClock, session.machine().now_ns());
+  EXPECT_GT(show_frames, 100 * 44100);  // the silent show runs for minutes
+  EXPECT_EQ(data_bytes / 4, show_frames);
+  std::remove(wav.c_str());
+}
+
+TEST(HeadlessExecutable, ModulePlayerErrors) {
+  const std::string none = "/nonexistent-folder/none.mod";
+  EXPECT_EQ(RunExecutable("--headless --play " + none).exit_code, 1);
+  EXPECT_EQ(RunExecutable("--info " + none).exit_code, 1);
+  // The card is asked before the file is read: any existing file shows it.
+  const std::string file = std::string(VURMAT_DATA_DIR) + "/tausta.pcx";
+  EXPECT_EQ(
+      RunExecutable("--headless --play " + file + " --device sb --no-sb --seconds 1").exit_code, 1);
+  EXPECT_EQ(RunExecutable("--headless --play " + file + " --no-gus --seconds 1").exit_code, 1);
+  EXPECT_EQ(RunExecutable("--headless --play " + file + " --device dac").exit_code, 2);
 }
 
 }  // namespace

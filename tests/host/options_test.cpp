@@ -33,13 +33,64 @@ TEST(Options, SoundCards) {
   EXPECT_EQ(ParseOptions({"--no-gus"}).options.gus_port, std::nullopt);
 }
 
+TEST(Options, ModulePlayerAndWav) {
+  struct Case {
+    std::vector<std::string> args;
+    PlayDevice device;
+    std::optional<double> seconds;
+  };
+  for (const Case& c : {Case{{"--play", "a.mod"}, PlayDevice::kGus, std::nullopt},
+                        Case{{"--play", "a.mod", "--device", "sb", "--seconds", "2.5"},
+                             PlayDevice::kSoundBlaster,
+                             2.5},
+                        Case{{"--device", "dac", "--play", "a.mod", "--dac-port", "378"},
+                             PlayDevice::kPortDac,
+                             std::nullopt},
+                        Case{{"--play", "a.mod", "--device", "gus", "--seconds", "86400"},
+                             PlayDevice::kGus,
+                             86400}}) {
+    const ParseResult r = ParseOptions(c.args);
+    ASSERT_EQ(r.error, "") << c.args[1];
+    EXPECT_EQ(r.options.play_path, "a.mod");
+    EXPECT_EQ(r.options.device, c.device);
+    EXPECT_EQ(r.options.play_seconds, c.seconds);
+  }
+  const ParseResult wav = ParseOptions({"--headless", "--wav", "show.wav", "--keys", "0"});
+  ASSERT_EQ(wav.error, "");
+  EXPECT_EQ(wav.options.wav_path, "show.wav");
+  const ParseResult info = ParseOptions({"--info", "b.mod"});
+  ASSERT_EQ(info.error, "");
+  EXPECT_EQ(info.options.info_path, "b.mod");
+}
+
 TEST(Options, ErrorsForUnknownOrBadOptions) {
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--bogus"}, {"--keys"}, {"--keys", "<Nope>"}, {"--scale", "0"},
-                                             {"--heap", "lots"}, {"--clock", "1970-01-01 00:00:00"},
-                                             {"--snapshot-at", "x"}, {"extra"}, {"--gus-port", "xyz"},
-                                             {"--sb-port", "12345"}, {"--gus-memory", "300"},
-                                             {"--gus-memory", "2048"}, {"--dac-port"}, {"--dac-dump"}})
+       std::vector<std::vector<std::string>>{{"--bogus"},
+                                             {"--keys"},
+                                             {"--keys", "<Nope>"},
+                                             {"--scale", "0"},
+                                             {"--heap", "lots"},
+                                             {"--clock", "1970-01-01 00:00:00"},
+                                             {"--snapshot-at", "x"},
+                                             {"extra"},
+                                             {"--gus-port", "xyz"},
+                                             {"--sb-port", "12345"},
+                                             {"--gus-memory", "300"},
+                                             {"--gus-memory", "2048"},
+                                             {"--dac-port"},
+                                             {"--dac-dump"},
+                                             {"--wav"},
+                                             {"--play"},
+                                             {"--info"},
+                                             {"--play", "a", "--device", "awe"},
+                                             {"--play", "a", "--seconds", "0"},
+                                             {"--play", "a", "--seconds", "-1"},
+                                             {"--play", "a", "--seconds", "1e9"},
+                                             {"--play", "a", "--seconds", "2s"},
+                                             {"--play", "a", "--device", "dac"},
+                                             {"--device", "sb"},
+                                             {"--seconds", "5"},
+                                             {"--play", "a", "--info", "b"}})
     EXPECT_NE(ParseOptions(args).error, "") << args[0];
 }
 

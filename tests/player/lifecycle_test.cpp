@@ -110,8 +110,12 @@ TEST_F(LifecycleTest, InitChoosesTheDeviceAndChecksTheCard) {
     EXPECT_EQ(player_globals.outputPort, c.ports_set ? c.port : 0x1234) << c.name;
     const uint16_t dsp = c.code == 1 && c.ports_set ? c.port + 0x0C : 0x4321;
     EXPECT_EQ(player_globals.dspWritePort, dsp) << c.name;
-    if (c.code == 5 || c.code == 0) EXPECT_TRUE(trace_.accesses().empty()) << c.name;
-    if (c.code == 2) EXPECT_EQ(player_globals.gusPort, c.port) << c.name;
+    if (c.code == 5 || c.code == 0) {
+      EXPECT_TRUE(trace_.accesses().empty()) << c.name;
+    }
+    if (c.code == 2) {
+      EXPECT_EQ(player_globals.gusPort, c.port) << c.name;
+    }
   }
 }
 
@@ -216,7 +220,7 @@ TEST_F(LifecycleTest, StartOnTheGusWritesTheTwoRegistersAndTicksAt50Hz) {
 
 // PlayerStop on each device: the standard rate, the old vector, then the card, then the clock.
 TEST_F(LifecycleTest, StopRestoresTimerVectorAndClockOnEveryDevice) {
-  for (uint16_t device : {0, 1, 2}) {
+  for (const uint16_t device : {uint16_t{0}, uint16_t{1}, uint16_t{2}}) {
     SetUp();
     const uint16_t port[] = {kDacPort, kStandInSb, kEmptyPort};
     player_globals.device = device;

@@ -163,16 +163,17 @@ TEST_P(ShowMusic, StartsAfterThePicturesPlaysThroughTheInterludesAndStopsInShutd
   // after Shutdown.
   EXPECT_EQ(PeakBetween(show, 0, pictures_up_ns), 0);
   for (const SceneRecord& s : Scenes(run))
-    if (s.end_ns - s.start_ns >= 50 * kMs)
+    if (s.end_ns - s.start_ns >= 50 * kMs) {
       EXPECT_GT(PeakBetween(show, s.start_ns, s.end_ns), 300) << s.name << " " << s.detail;
+    }
   EXPECT_EQ(PeakBetween(show, shutdown_ns + 10 * kMs, run.end_ns), 0);
   EXPECT_GE(static_cast<int64_t>(show.window_peak.size()) * kWindowFrames * 1'000'000'000 / 44'100,
             run.end_ns - 10 * kMs)
       << "the tap covers the whole run";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, ShowMusic, ::testing::Values("s2", "g4"), [](const auto& info) {
-  return std::string(info.param[0] == 's' ? "Sb" : "Gus");
+INSTANTIATE_TEST_SUITE_P(Cards, ShowMusic, ::testing::Values("s2", "g4"), [](const auto& card) {
+  return std::string(card.param[0] == 's' ? "Sb" : "Gus");
 });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/headless/frame_snapshots.h"
+#include "host/progress.h"
 #include "host/session.h"
 
 namespace vurmat::host {
@@ -12,9 +13,22 @@ namespace vurmat::host {
 namespace {
 
 // Types the script's untimed keys one per wait; lets time pass to a timed key; never hangs.
+// Shows the render's progress (a module's against its length, the show's by itself).
 class HeadlessLink final : public pc::HostLink {
  public:
-  explicit HeadlessLink(TypedKeys& typed) : typed_(typed) {}
+  explicit HeadlessLink(Session& session)
+      : typed_(session.typed_keys()), session_(session), progress_(0, StandardErrorIsTerminal()) {}
+
+  void AtSafePoint(pc::Machine& machine) override {
+    if (!session_.play_mode()) {
+      progress_.Update(machine.now_ns());
+      return;
+    }
+    const PlayStatus& play = session_.play_status();
+    if (!play.playing) return;
+    progress_.set_total_ns(play.duration_ns);
+    progress_.Update(machine.now_ns() - play.start_ns);
+  }
 
   void WaitingForKey(pc::Machine& machine) override {
     if (typed_.PressNext(machine)) return;
@@ -27,13 +41,15 @@ class HeadlessLink final : public pc::HostLink {
 
  private:
   TypedKeys& typed_;
+  Session& session_;
+  Progress progress_;
 };
 
 }  // namespace
 
 int RunHeadless(const Options& options) {
   Session session(options);
-  HeadlessLink link(session.typed_keys());
+  auto link = std::make_unique<HeadlessLink>(session);
   std::unique_ptr<FrameSnapshots> snapshots;
   if (!options.frames_dir.empty()) {
     std::error_code error;
@@ -44,9 +60,11 @@ int RunHeadless(const Options& options) {
     session.machine().frame_tap().AddSink(
         [&snapshots](const pc::FrameSnapshot& frame) { snapshots->OnFrame(frame); });
   }
-  const int code = session.Run(link);
+  const int code = session.Run(*link);
+  link.reset();  // clears the progress line
   if (snapshots) snapshots->Finish(session.machine().now_ns());
-  std::cout << FinalTextScreen(session.machine()) << std::flush;
+  // A module player leaves its lines on standard error; the show leaves its screen.
+  if (!session.play_mode()) std::cout << FinalTextScreen(session.machine()) << std::flush;
   return code;
 }
 

@@ -1,11 +1,9 @@
 #include "host/terminal/terminal_front_end.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -13,47 +11,12 @@
 #include "base/cp437.h"
 #include "host/pacer.h"
 #include "host/session.h"
+#include "host/terminal/raw_terminal.h"
 #include "host/terminal/terminal_keys.h"
 
 namespace vurmat::host {
 
 namespace {
-
-termios saved_termios{};
-bool raw_mode = false;
-
-void RestoreTerminal() {
-  if (!raw_mode) return;
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
-  const char reset[] = "\x1b[0m\x1b[?25h\r\n";
-  [[maybe_unused]] const auto n = write(STDOUT_FILENO, reset, sizeof reset - 1);
-  raw_mode = false;
-}
-
-void OnSignal(int signal_number) {
-  RestoreTerminal();
-  std::_Exit(128 + signal_number);
-}
-
-// Raw input for the lifetime of the object; Ctrl+C still interrupts.
-class RawTerminal {
- public:
-  RawTerminal() {
-    if (tcgetattr(STDIN_FILENO, &saved_termios) != 0) return;
-    termios raw = saved_termios;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
-    raw_mode = true;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    std::signal(SIGHUP, OnSignal);
-    std::fputs("\x1b[2J", stdout);
-  }
-  ~RawTerminal() { RestoreTerminal(); }
-};
 
 void AppendColour(std::string& out, const pc::FrameSnapshot& f, int dac_index, bool background) {
   const uint8_t* rgb = &f.dac[static_cast<size_t>(dac_index & f.pel_mask) * 3];
@@ -159,7 +122,7 @@ int RunTerminal(const Options& options) {
   Session session(options);
   int code = 0;
   {
-    RawTerminal raw;
+    RawTerminal raw(true);
     TerminalLink link(session.machine(), session.typed_keys());
     code = session.Run(link);
   }

@@ -64,20 +64,49 @@ class QuietStandardError {
   int saved_ = -1;
 };
 
-void ReportSound(const window::AudioOutStats& s) {
+void ReportSound(const window::SoundStats& s) {
   if (s.underruns > 0)
     std::fprintf(stderr, "vurmat: the sound device ran dry %lld times\n",
                  static_cast<long long>(s.underruns));
   if (Environment("VURMAT_AUDIO_STATS"))
     std::fprintf(stderr,
-                 "vurmat: sound %d Hz, period %d frames, latency mean %.1f ms max %.1f ms, "
-                 "%lld underruns, %lld frames dropped, ratio trim %.4f..%.4f\n",
-                 s.rate_hz, s.buffer_frames, s.latency_mean_s * 1e3, s.latency_max_s * 1e3,
-                 static_cast<long long>(s.underruns), static_cast<long long>(s.frames_dropped),
-                 s.ratio_trim_min, s.ratio_trim_max);
+                 "vurmat: sound %d Hz (taken at %.1f Hz), period %d frames, latency mean %.1f ms "
+                 "max %.1f ms, %lld underruns, %lld frames dropped, ratio trim %.4f..%.4f, "
+                 "machine held %.1f ms\n",
+                 s.rate_hz, s.device_rate_hz, s.buffer_frames, s.latency_mean_s * 1e3,
+                 s.latency_max_s * 1e3, static_cast<long long>(s.underruns),
+                 static_cast<long long>(s.frames_dropped), s.ratio_trim_min, s.ratio_trim_max,
+                 s.held_s * 1e3);
 }
 
+// The sound device for a front-end without a window; reports how it went when closed.
+class DeviceSound final : public SoundOut {
+ public:
+  explicit DeviceSound(std::unique_ptr<window::AudioOut> audio) : audio_(std::move(audio)) {}
+  ~DeviceSound() override {
+    const window::SoundStats stats = audio_->stats();
+    audio_.reset();
+    ReportSound(stats);
+  }
+  void Push(std::span<const int16_t> stereo) override { audio_->Push(stereo); }
+  void SetPaused(bool paused) override { audio_->SetPaused(paused); }
+  bool Drain(double timeout_s) override { return audio_->Drain(timeout_s); }
+
+ private:
+  std::unique_ptr<window::AudioOut> audio_;
+};
+
 }  // namespace
+
+std::unique_ptr<SoundOut> OpenSoundDevice(std::string* error) {
+  std::unique_ptr<window::AudioOut> audio;
+  {
+    QuietStandardError quiet;
+    audio = window::AudioOut::Open(window::AudioOutSettings{}, error);
+  }
+  if (!audio) return nullptr;
+  return std::make_unique<DeviceSound>(std::move(audio));
+}
 
 bool DisplayAvailable() {
   const auto x11 = Environment("DISPLAY");
@@ -121,18 +150,21 @@ int RunWindow(const Options& options) {
   SDL_StartTextInput();
 
   window::WindowLink link(session.machine(), *presenter, audio.get(),
-                          window::ScreenshotDirectory(Environment), session.typed_keys());
+                          window::ScreenshotDirectory(Environment), session.typed_keys(),
+                          session.play_mode() ? &session.play_status() : nullptr);
   const int code = session.Run(link);
   if (audio) {
     if (!link.closed()) audio->Drain(kDrainTimeoutS);
-    const window::AudioOutStats stats = audio->stats();
+    const window::SoundStats stats = audio->stats();
     audio.reset();
-    ReportSound(stats);
+    // A closed window ends the run where it stood: nothing is printed then.
+    if (!link.closed()) ReportSound(stats);
   }
   presenter.reset();
   // Like DOS, leave on the terminal what the program left on its screen; a closed window
   // ended the run where it stood, so there is nothing to show.
-  if (!link.closed()) std::cout << FinalTextScreen(session.machine()) << std::flush;
+  if (!link.closed() && !session.play_mode())
+    std::cout << FinalTextScreen(session.machine()) << std::flush;
   return code;
 }
 

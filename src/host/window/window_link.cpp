@@ -9,11 +9,12 @@
 namespace vurmat::host::window {
 
 WindowLink::WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
-                       std::filesystem::path screenshots, TypedKeys& typed)
+                       std::filesystem::path screenshots, TypedKeys& typed, const PlayStatus* play)
     : presenter_(presenter),
       audio_(audio),
       screenshots_(std::move(screenshots)),
       typed_(typed),
+      play_(play),
       latest_(std::make_unique<pc::FrameSnapshot>()) {
   machine.frame_tap().AddSink([this](const pc::FrameSnapshot& frame) {
     *latest_ = frame;
@@ -28,7 +29,18 @@ void WindowLink::AtSafePoint(pc::Machine& machine) {
   PumpEvents(machine);
   if (pause_requested_) Pause(machine);
   PresentIfDue(false);
+  if (play_) ShowPlayStatus(machine);
+  // The sound device takes a period every few milliseconds: hand it the sound as it is made,
+  // not in the tap's 10 ms pieces, so that the ring needs no room for a whole piece.
+  if (audio_) machine.FlushAudio();
   pacer_.Hold(machine.now_ns());
+}
+
+void WindowLink::ShowPlayStatus(pc::Machine& machine) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!play_->playing || now < next_title_) return;
+  next_title_ = now + std::chrono::milliseconds(250);
+  presenter_.SetTitle("vurmat: " + FormatPlayStatus(*play_, machine.now_ns()));
 }
 
 void WindowLink::WaitingForKey(pc::Machine& machine) {
@@ -79,7 +91,7 @@ bool WindowLink::HostKey(const SDL_KeyboardEvent& key, pc::Machine& machine) {
   const bool enter = s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER;
   const bool fullscreen = s == SDL_SCANCODE_F11 || (enter && (mod & KMOD_ALT));
   const bool screenshot = s == SDL_SCANCODE_F12 || (s == SDL_SCANCODE_F5 && (mod & KMOD_CTRL));
-  const bool pause = s == SDL_SCANCODE_PAUSE;
+  const bool pause = s == SDL_SCANCODE_PAUSE || (play_ && s == SDL_SCANCODE_SPACE);
   if (!fullscreen && !screenshot && !pause) return false;
   if (key.repeat) return true;
   if (fullscreen) presenter_.ToggleFullscreen();

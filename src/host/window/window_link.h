@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/key_script.h"
+#include "host/module/module_program.h"
 #include "host/pacer.h"
 #include "host/window/audio_out.h"
 #include "host/window/key_translator.h"
@@ -20,8 +21,9 @@ class WindowLink final : public pc::HostLink {
  public:
   // Listens to the machine's frame tap and audio tap (audio may be null: silent). typed are
   // the --keys script's untimed keys, pressed one per wait for a key before the person types.
+  // play, when not null, is a --play run's status: shown in the title, and Space pauses.
   WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
-             std::filesystem::path screenshots, TypedKeys& typed);
+             std::filesystem::path screenshots, TypedKeys& typed, const PlayStatus* play = nullptr);
 
   void AtSafePoint(pc::Machine& machine) override;
   void WaitingForKey(pc::Machine& machine) override;
@@ -36,6 +38,7 @@ class WindowLink final : public pc::HostLink {
   void PresentIfDue(bool force);
   void Pause(pc::Machine& machine);
   void Screenshot();
+  void ShowPlayStatus(pc::Machine& machine);
   [[noreturn]] void Close();
 
   Presenter& presenter_;
@@ -44,6 +47,8 @@ class WindowLink final : public pc::HostLink {
   Pacer pacer_;
   KeyTranslator translator_;
   TypedKeys& typed_;
+  const PlayStatus* play_;
+  std::chrono::steady_clock::time_point next_title_{};
   std::unique_ptr<pc::FrameSnapshot> latest_;
   bool fresh_ = false;
   bool paused_ = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -63,25 +64,48 @@ TEST(FrameRingTest, OneWriterOneReaderKeepTheOrder) {
   }
 }
 
-TEST(DriftTrimTest, TrimsTowardTheTargetWithinHalfAPercent) {
+TEST(DriftTrimTest, TrimsInProportionToTheFillErrorWithinFourPercent) {
   struct Case {
     double fill_s;
-    double low, high;  // where the factor ends after ten seconds of 10 ms pushes
+    double factor;  // after ten seconds of 1 ms pushes at that fill
   };
   for (const Case& c :
-       {Case{0.025, 1.0, 1.0}, Case{0.026, 1.0, 1.0}, Case{0.035, 0.995, 0.9999},
-        Case{0.100, 0.995, 0.995}, Case{0.015, 1.0001, 1.005}, Case{0.0, 1.005, 1.005}}) {
+       {Case{0.025, 1.0}, Case{0.026, 0.996}, Case{0.030, 0.98}, Case{0.040, 0.96},
+        Case{0.100, 0.96}, Case{0.0235, 1.006}, Case{0.015, 1.04}, Case{0.0, 1.04}}) {
     DriftTrim trim(0.025);
     double factor = 0;
-    for (int i = 0; i < 1000; ++i) factor = trim.Update(c.fill_s);
-    EXPECT_GE(factor, c.low) << c.fill_s;
-    EXPECT_LE(factor, c.high) << c.fill_s;
+    for (int i = 0; i < 10'000; ++i) factor = trim.Update(c.fill_s, 0.001);
+    EXPECT_NEAR(factor, c.factor, 1e-9) << c.fill_s;
   }
-  // A single outlier moves the running mean little: no jump in pitch.
   DriftTrim trim(0.025);
-  EXPECT_EQ(trim.Update(0.2), 1.0);
+  trim.Update(0.05, 1.0);
   trim.Reset();
   EXPECT_DOUBLE_EQ(trim.mean_fill_s(), 0.025);
+}
+
+TEST(DriftTrimTest, TheDevicePeriodsSawtoothStaysOutOfTheRatio) {
+  // The device takes 256 frames at once: the fill saws by a period at the callbacks' pace
+  // around the target, and pushes each millisecond see it at ever other phases. The ratio must
+  // not wobble with it by more than two or three cents (0.15 %; the ear tells five), yet a
+  // real change of the fill must still come through within a fraction of a second.
+  constexpr double kTarget = 0.025;
+  for (const double rate_hz : {48'000.0, 44'100.0}) {
+    const double period_s = 256 / rate_hz;
+    DriftTrim trim(kTarget);
+    double low = 2, high = 0;
+    for (int ms = 0; ms < 4000; ++ms) {
+      const double phase = std::fmod(ms * 0.001, period_s) / period_s;  // since the callback
+      const double factor = trim.Update(kTarget + period_s * (0.5 - phase), 0.001);
+      if (ms < 500) continue;
+      low = std::min(low, factor);
+      high = std::max(high, factor);
+    }
+    EXPECT_LT(high - low, 0.0015) << rate_hz;
+    EXPECT_NEAR((high + low) / 2, 1, 0.0003) << rate_hz;
+    double factor = 1;
+    for (int ms = 0; ms < 300; ++ms) factor = trim.Update(kTarget + 0.003, 0.001);
+    EXPECT_LT(factor, 0.994) << rate_hz;
+  }
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(DiskAudioTest, DeviceBytesAreTheTapResampled) {
   const std::vector<int16_t> tap = tones.Render(tap_frames, 44'100);
   constexpr int kRate = 48'000;
   constexpr int kBuffer = 480;
-  AudioOutStats stats;
+  SoundStats stats;
   {
     AudioOutSettings settings;
     settings.rate_hz = kRate;
@@ -50,6 +50,7 @@ TEST(DiskAudioTest, DeviceBytesAreTheTapResampled) {
     settings.target_fill_s = 3.0;
     settings.max_fill_s = 4.0;
     settings.trim_drift = false;
+    settings.start_timeout_s = 0;  // a device ten times faster than its rate is never believed
     std::string error;
     auto out = AudioOut::Open(settings, &error);
     ASSERT_TRUE(out) << error;

@@ -1,0 +1,96 @@
+#include "host/wav_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "base/endian.h"
+
+namespace vurmat::host {
+
+namespace {
+
+constexpr int kHeaderBytes = 44;
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kBitsPerSample = 16;
+// The RIFF size field is 32 bits: past this the sizes stay at the largest whole frame count.
+constexpr int64_t kMaxDataBytes = 0xFFFF'FFFFll - (kHeaderBytes - 8);
+
+std::vector<uint8_t> Header(int rate_hz, int channels, uint32_t data_bytes) {
+  std::vector<uint8_t> h;
+  const auto tag = [&h](const char* four) {
+    for (int i = 0; i < 4; ++i) h.push_back(static_cast<uint8_t>(four[i]));
+  };
+  const uint16_t block_align = static_cast<uint16_t>(channels * kBitsPerSample / 8);
+  tag("RIFF");
+  base::AppendLe32(h, data_bytes + (kHeaderBytes - 8));
+  tag("WAVE");
+  tag("fmt ");
+  base::AppendLe32(h, 16);
+  base::AppendLe16(h, kFormatPcm);
+  base::AppendLe16(h, static_cast<uint16_t>(channels));
+  base::AppendLe32(h, static_cast<uint32_t>(rate_hz));
+  base::AppendLe32(h, static_cast<uint32_t>(rate_hz) * block_align);
+  base::AppendLe16(h, block_align);
+  base::AppendLe16(h, kBitsPerSample);
+  tag("data");
+  base::AppendLe32(h, data_bytes);
+  return h;
+}
+
+}  // namespace
+
+WavWriter::~WavWriter() {
+  if (file_) std::fclose(file_);
+}
+
+void WavWriter::Fail(const char* what) {
+  if (error_.empty()) error_ = "cannot write " + path_ + ": " + what;
+}
+
+bool WavWriter::Open(const std::string& path, int rate_hz, int channels) {
+  path_ = path;
+  channels_ = channels;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) {
+    Fail(std::strerror(errno));
+    return false;
+  }
+  // Until Finish, the sizes say "as long as the data goes": the largest a reader accepts.
+  const std::vector<uint8_t> h = Header(rate_hz, channels, static_cast<uint32_t>(kMaxDataBytes));
+  if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) Fail(std::strerror(errno));
+  sample_rate_hz_ = rate_hz;
+  return error_.empty();
+}
+
+bool WavWriter::Write(std::span<const int16_t> samples) {
+  if (!file_ || !error_.empty()) return false;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(samples.size() * 2);
+  for (const int16_t s : samples) base::AppendLe16(bytes, static_cast<uint16_t>(s));
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    Fail(std::strerror(errno));
+    return false;
+  }
+  data_bytes_ += static_cast<int64_t>(bytes.size());
+  frames_ += static_cast<int64_t>(samples.size()) / channels_;
+  return true;
+}
+
+bool WavWriter::Finish() {
+  if (!file_) return false;
+  if (error_.empty()) {
+    const int64_t frame_bytes = channels_ * kBitsPerSample / 8;
+    const int64_t sized = std::min(data_bytes_, kMaxDataBytes / frame_bytes * frame_bytes);
+    const std::vector<uint8_t> h = Header(sample_rate_hz_, channels_, static_cast<uint32_t>(sized));
+    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+        std::fwrite(h.data(), 1, h.size(), file_) != h.size())
+      Fail(std::strerror(errno));
+  }
+  if (std::fclose(file_) != 0) Fail(std::strerror(errno));
+  file_ = nullptr;
+  return error_.empty();
+}
+
+}  // namespace vurmat::host

@@ -1,0 +1,43 @@
+// A WAV file of 16-bit PCM frames, written as they come: the header first with sizes that
+// grow, the sizes fixed when the file is finished.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+namespace vurmat::host {
+
+class WavWriter {
+ public:
+  WavWriter() = default;
+  ~WavWriter();
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  // Creates path and writes the header; false (with error()) when it cannot be written.
+  bool Open(const std::string& path, int rate_hz, int channels);
+  // Appends interleaved samples (a whole number of frames expected); false once a write failed.
+  bool Write(std::span<const int16_t> samples);
+  // Writes the final sizes and closes the file; false if any write since Open failed.
+  bool Finish();
+
+  bool is_open() const { return file_ != nullptr; }
+  int64_t frames_written() const { return frames_; }
+  // The first failure, as "cannot write PATH: reason"; empty while all went well.
+  const std::string& error() const { return error_; }
+
+ private:
+  void Fail(const char* what);
+
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  int channels_ = 2;
+  int sample_rate_hz_ = 0;
+  int64_t frames_ = 0;
+  int64_t data_bytes_ = 0;
+  std::string error_;
+};
+
+}  // namespace vurmat::host

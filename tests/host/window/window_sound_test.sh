@@ -1,0 +1,113 @@
+#!/bin/bash
+# The window's sound on a real-time sound device, under Xvfb: SDL's disk driver (which paces
+# itself with whole-millisecond sleeps, 4.5 % off its nominal rate) or a PulseAudio server of
+# the test's own with a null sink (a timer-driven clock of its own). The first 35 s of the show
+# (the device's start, the dialog's key wait, text mode, slides, overlays and the fish) must
+# play with the device never running dry, no frame dropped and at most 50 ms of latency, as
+# the program reports them with VURMAT_AUDIO_STATS=1. Then a window closed while sound plays
+# ends the program with nothing printed.
+#
+# Why 35 s is enough: the faults were all there within the first second (the disk driver ran
+# dry every 0.3 s, a late sound server dropped its start), and what stalls the machine thread
+# (presents of fades and scenes, key waits) is in this part as in the rest of the show.
+#
+# Usage: window_sound_test.sh disk|pulseaudio VURMAT X11_CLOSE_WINDOW [SCALE]
+set -uo pipefail
+
+driver=$1
+vurmat=$2
+close_window=$3
+scale=${4:+--scale $4}
+here=$(dirname "$(readlink -f "$0")")
+
+fail() {
+  echo "FAIL ($driver): $*"
+  for f in err.txt close-err.txt pulse.txt; do [[ -s $work/$f ]] && { echo "--- $f"; cat "$work/$f"; }; done
+  exit 1
+}
+
+tools=(Xvfb xdotool)
+[[ $driver == pulseaudio ]] && tools+=(pulseaudio)
+for tool in "${tools[@]}"; do
+  command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+work=$(mktemp -d)
+app_pid=""
+xvfb_pid=""
+pulse_pid=""
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2> /dev/null
+  [[ -n $pulse_pid ]] && kill "$pulse_pid" 2> /dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2> /dev/null
+  wait 2> /dev/null
+  if [[ -n ${VURMAT_KEEP_TEST_FILES:-} ]]; then echo "files kept in $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+export HOME=$work
+export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp:print_suppressions=0"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> display.txt 2> xvfb-err.txt &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
+[[ -s display.txt ]] || fail "Xvfb did not start: $(cat xvfb-err.txt)"
+export DISPLAY=":$(head -1 display.txt)"
+
+export SDL_AUDIODRIVER=$driver
+case $driver in
+  disk)
+    export SDL_DISKAUDIOFILE=$work/sound.raw
+    ;;
+  pulseaudio)
+    # A server of our own: its own runtime folder and socket, no configuration read, a null
+    # sink for the default device; it never exits on its own.
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+    pulseaudio --daemonize=no -n --exit-idle-time=-1 --use-pid-file=no --disable-shm \
+      --load="module-null-sink sink_name=test_sink" --load="module-native-protocol-unix" \
+      --log-target=stderr > pulse.txt 2>&1 &
+    pulse_pid=$!
+    for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/pulse/native ]] && break; sleep 0.1; done
+    [[ -S $XDG_RUNTIME_DIR/pulse/native ]] || fail "the sound server did not start"
+    ;;
+  *) fail "unknown driver" ;;
+esac
+
+# No music; a key at 35 s ends the show.
+# shellcheck disable=SC2086
+VURMAT_AUDIO_STATS=1 "$vurmat" --window $scale --keys '0<at 35s>x' > out.txt 2> err.txt
+code=$?
+[[ $code == 0 ]] || fail "the run ended with $code"
+grep -q 'no sound device' err.txt && fail "the $driver sound device was not taken"
+grep -q 'ran dry' err.txt && fail "the sound device ran dry"
+stats=$(grep '^vurmat: sound ' err.txt) || fail "no sound statistics were printed"
+echo "$stats"
+underruns=$(sed -E 's/.* ([0-9]+) underruns.*/\1/' <<< "$stats")
+dropped=$(sed -E 's/.* ([0-9]+) frames dropped.*/\1/' <<< "$stats")
+latency=$(sed -E 's/.* max ([0-9.]+) ms,.*/\1/' <<< "$stats")
+[[ $underruns == 0 ]] || fail "$underruns underruns"
+[[ $dropped == 0 ]] || fail "$dropped frames dropped"
+awk -v l="$latency" 'BEGIN { exit !(l > 0 && l <= 50) }' || fail "latency up to $latency ms"
+grep -q -i -E 'sanitizer|leak' err.txt && fail "a sanitizer complained"
+[[ -s out.txt ]] || fail "no final text screen"
+
+# Closed while the sound plays: exit 0 and nothing at all on either stream.
+# shellcheck disable=SC2086
+VURMAT_AUDIO_STATS=1 "$vurmat" --window $scale --keys 0 > close-out.txt 2> close-err.txt &
+app_pid=$!
+wid=$(timeout 20 xdotool search --sync --name '^vurmat$' | head -1)
+[[ -n $wid ]] || fail "no window named vurmat appeared"
+sleep 2
+"$close_window" "$wid" || fail "could not ask the window to close"
+for _ in $(seq 50); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2> /dev/null && fail "the program did not end within 5 s of the close"
+wait "$app_pid"
+close_code=$?
+app_pid=""
+[[ $close_code == 0 ]] || fail "closing the window gave exit code $close_code"
+[[ ! -s close-out.txt && ! -s close-err.txt ]] ||
+  fail "a closed window printed: $(cat close-out.txt close-err.txt)"
+
+echo "PASS ($driver): 0 underruns, 0 frames dropped, latency up to $latency ms; a close prints nothing"
