@@ -37,7 +37,7 @@ int Run(int argc, char** argv) {
   }
   if (!options.info_path.empty()) return RunInfo(options);
   const auto terminal = [&options] {
-    return options.play_path.empty() ? RunTerminal(options)
+    return options.play_path.empty() ? RunTerminal(options, &OpenSoundDevice)
                                      : RunTerminalPlay(options, &OpenSoundDevice);
   };
   switch (options.front_end) {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "host/key_script.h"
+#include "host/terminal/terminal_colours.h"
 
 namespace vurmat::host {
 
@@ -138,6 +139,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return result;
       }
       o.gus_memory_kb = static_cast<uint32_t>(kb);
+    } else if (arg == "--colors") {
+      if (!value(v)) return result;
+      if (!ParseColourDepth(v)) {
+        result.error = "--colors wants 16, 256 or 24bit, not '" + v + "'";
+        return result;
+      }
+      o.colors = v;
     } else if (arg == "--sb-filter") {
       o.sb_filter = true;
     } else if (arg == "--wav") {
@@ -192,6 +200,8 @@ port and the IRQ, then plays. Options only change how the machine is shown.
   --fullscreen        start in fullscreen (Alt+Enter or F11 toggles)
   --scale N           window size N x (320x240) instead of fitting the display
   --terminal          show the text screen in this terminal
+  --colors DEPTH      the terminal's colours: 16, 256 or 24bit (default: from
+                      COLORTERM and TERM)
   --headless          no display and no pacing: run as fast as possible
   --keys STRING       script the keyboard (see below)
   --key-log FILE      write every key pressed, in the --keys syntax, to FILE

@@ -37,6 +37,7 @@ struct Options {
   std::string info_path;                     // --info FILE: a module's header and length
   PlayDevice device = PlayDevice::kGus;      // --device gus|sb|dac
   std::optional<double> play_seconds;        // --seconds N; default: until the song repeats
+  std::string colors;                        // --colors 16|256|24bit; empty: as the terminal says
   bool help = false;
   bool version = false;
 };

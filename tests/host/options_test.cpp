@@ -15,6 +15,7 @@ TEST(Options, UnderstoodOptions) {
   EXPECT_EQ(r.options.trace_io_path, "io.txt");
   EXPECT_EQ(r.options.snapshot_times_s, (std::vector<double>{1.5, 20}));
   EXPECT_EQ(r.options.dac_dump_path, "bytes.raw");
+  EXPECT_EQ(ParseOptions({"--terminal", "--colors", "256"}).options.colors, "256");
 }
 
 TEST(Options, SoundCards) {
@@ -90,7 +91,10 @@ TEST(Options, ErrorsForUnknownOrBadOptions) {
                                              {"--play", "a", "--device", "dac"},
                                              {"--device", "sb"},
                                              {"--seconds", "5"},
-                                             {"--play", "a", "--info", "b"}})
+                                             {"--play", "a", "--info", "b"},
+                                             {"--colors"},
+                                             {"--colors", "8"},
+                                             {"--colors", "24"}})
     EXPECT_NE(ParseOptions(args).error, "") << args[0];
 }
 

@@ -16,6 +16,8 @@ Rgb TextColour(const Palette& palette, const pc::FrameSnapshot& frame, int colou
   return palette[pc::kTextColourDacIndex[static_cast<size_t>(colour & 0x0F)] & frame.pel_mask];
 }
 
+}  // namespace
+
 bool CursorShown(const pc::FrameSnapshot& frame) {
   const pc::TextCursor& c = frame.cursor;
   // The VGA shows no cursor when its start line lies below its end line or below the cell.
@@ -23,8 +25,6 @@ bool CursorShown(const pc::FrameSnapshot& frame) {
          c.start_line < ConsoleFont::kHeight && c.column < pc::kTextColumns &&
          c.row < pc::kTextRows;
 }
-
-}  // namespace
 
 Palette DacPalette(const pc::FrameSnapshot& frame) {
   Palette palette;

@@ -43,6 +43,10 @@ RgbImage RenderFrame(const pc::FrameSnapshot& frame, const ConsoleFont& font);
 // The same into an image whose storage is reused from frame to frame.
 void RenderFrameInto(const pc::FrameSnapshot& frame, const ConsoleFont& font, RgbImage& image);
 
+// True when the frame shows its text cursor: not hidden, in its visible blink phase, with
+// lines the cell has and a position on the screen.
+bool CursorShown(const pc::FrameSnapshot& frame);
+
 // True when both frames show the same picture (same memory, colours and blink phases), so a
 // presenter can skip drawing it again.
 bool SamePicture(const pc::FrameSnapshot& a, const pc::FrameSnapshot& b);

@@ -111,7 +111,7 @@ int RunTerminalPlay(const Options& options, const SoundOpener& open_sound) {
   if (!sound) std::cerr << "vurmat: no sound device (" << error << "); playing silent\n";
   int code = 0;
   {
-    RawTerminal raw(false);
+    RawTerminal raw(RawTerminal::Screen::kInPlace);
     PlayTerminalLink link(session, sound.get());
     code = session.Run(link);
     link.Finish(session.machine());

@@ -1,16 +1,45 @@
-// The terminal in raw input mode (no line editing, no echo) for the lifetime of the object,
-// put back on every way out: normal end, exception, and SIGINT, SIGTERM or SIGHUP.
+// The terminal in raw input mode for the lifetime of the object (no line editing, no echo; on
+// the alternate screen no signal keys either: Ctrl+C and Ctrl+\ arrive as keys), put back on
+// every way out: normal end,
+// exception, exit, and the signals that end a process (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGPIPE, SIGALRM, SIGUSR1/2, and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL),
+// after which the signal takes its usual course. SIGTSTP puts the terminal back while stopped.
 #pragma once
+
+#include <string_view>
+
+#include "host/terminal/terminal_layout.h"
 
 namespace vurmat::host {
 
 class RawTerminal {
  public:
-  // clear_screen: start on a cleared screen (the machine's screen is drawn over it).
-  explicit RawTerminal(bool clear_screen);
+  enum class Screen {
+    kInPlace,    // draw on the normal screen where the cursor is (a status line); Ctrl+C stops
+    kAlternate,  // the alternate screen; standard error is held back and shown at the end
+  };
+
+  explicit RawTerminal(Screen screen);
   ~RawTerminal();
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
+
+  // Puts the terminal back now (idempotent); the destructor does it too.
+  void Restore();
+
+  // Returns whether the terminal was resized (or the program continued after a stop) since
+  // the last call: everything must then be drawn again.
+  bool TakeRedraw();
+
+  // Writes bytes to the terminal (or pipe) without blocking; returns how many it took (all of
+  // them when standard output is a file, which is written in full).
+  size_t WriteSome(std::string_view bytes);
+  // Waits up to timeout_ms until the terminal takes more output.
+  void WaitWritable(int timeout_ms);
+
+  // Returns the terminal's size: standard output's, else standard input's, else COLUMNS and
+  // LINES, else 80x25.
+  static TerminalSize Size();
 };
 
 }  // namespace vurmat::host

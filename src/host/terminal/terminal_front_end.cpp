@@ -5,88 +5,69 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
-#include "base/cp437.h"
 #include "host/pacer.h"
+#include "host/picture/frame_render.h"
 #include "host/session.h"
 #include "host/terminal/raw_terminal.h"
+#include "host/terminal/terminal_colours.h"
 #include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_screen.h"
 
 namespace vurmat::host {
 
 namespace {
 
-void AppendColour(std::string& out, const pc::FrameSnapshot& f, int dac_index, bool background) {
-  const uint8_t* rgb = &f.dac[static_cast<size_t>(dac_index & f.pel_mask) * 3];
-  out += background ? "\x1b[48;2;" : "\x1b[38;2;";
-  out += std::to_string(pc::Dac6To8(rgb[0])) + ";" + std::to_string(pc::Dac6To8(rgb[1])) + ";" +
-         std::to_string(pc::Dac6To8(rgb[2])) + "m";
+constexpr double kDrainTimeoutS = 0.25;
+// An Esc with nothing after it for this long is the Esc key, not the start of a sequence.
+constexpr auto kLoneEscWait = std::chrono::milliseconds(30);
+// At the end, how long the terminal may take the last picture.
+constexpr auto kFinalFlushWait = std::chrono::seconds(2);
+
+ColourDepth ChosenDepth(const Options& options) {
+  if (const auto depth = ParseColourDepth(options.colors)) return *depth;
+  const char* colorterm = std::getenv("COLORTERM");
+  const char* term = std::getenv("TERM");
+  return DetectColourDepth(colorterm ? colorterm : "", term ? term : "");
 }
 
-std::string DrawText(const pc::FrameSnapshot& f) {
-  std::string out = "\x1b[?25l\x1b[H";
-  const bool blink_on = pc::BlinkOnPhase(f.frame_number);
-  for (int row = 0; row < pc::kTextRows; ++row) {
-    int last_attribute = -1;
-    for (int col = 0; col < pc::kTextColumns; ++col) {
-      const uint8_t ch = f.cells[(row * pc::kTextColumns + col) * 2];
-      const uint8_t attribute = f.cells[(row * pc::kTextColumns + col) * 2 + 1];
-      if (attribute != last_attribute) {
-        AppendColour(out, f, pc::kTextColourDacIndex[attribute & 0x0F], false);
-        AppendColour(out, f, pc::kTextColourDacIndex[(attribute >> 4) & 0x07], true);
-        last_attribute = attribute;
-      }
-      const bool hidden = (attribute & 0x80) && !blink_on;
-      base::AppendUtf8(out, hidden ? U' ' : base::Cp437ToUnicode(ch));
-    }
-    out += "\x1b[0m\r\n";
-  }
-  if (!f.cursor.hidden) {
-    out += "\x1b[" + std::to_string(f.cursor.row + 1) + ";" + std::to_string(f.cursor.column + 1) + "H";
-    out += "\x1b[?25h";
-  }
-  return out;
-}
+struct DrawStats {
+  int64_t frames = 0;     // snapshots the machine showed
+  int64_t drawn = 0;      // pictures sent to the terminal
+  int64_t unchanged = 0;  // snapshots that showed the picture already drawn: nothing written
+  int64_t bytes = 0;
+};
 
-// 320x200 as 80x50 samples, two per half-block cell.
-std::string DrawGraphics(const pc::FrameSnapshot& f) {
-  std::string out = "\x1b[?25l\x1b[H";
-  for (int row = 0; row < pc::kTextRows; ++row) {
-    for (int col = 0; col < pc::kTextColumns; ++col) {
-      const int x = col * 4 + 2;
-      const int top = f.pixels[static_cast<size_t>((row * 8 + 2) * 320 + x)];
-      const int bottom = f.pixels[static_cast<size_t>((row * 8 + 6) * 320 + x)];
-      AppendColour(out, f, top, false);
-      AppendColour(out, f, bottom, true);
-      out += "\u2580";
-    }
-    out += "\x1b[0m\r\n";
-  }
-  return out;
-}
-
+// At each safe point: pace, read keys, and draw the newest frame if the terminal has taken
+// the last one (so there is never a backlog: a slow terminal gets fewer frames).
 class TerminalLink final : public pc::HostLink {
  public:
-  TerminalLink(pc::Machine& machine, TypedKeys& typed) : typed_(typed) {
-    machine.frame_tap().AddSink([this](const pc::FrameSnapshot& f) {
-      latest_ = f;
-      fresh_ = true;
+  TerminalLink(pc::Machine& machine, TypedKeys& typed, RawTerminal& raw, ColourDepth depth,
+               SoundOut* sound)
+      : typed_(typed),
+        raw_(raw),
+        screen_(depth),
+        size_(RawTerminal::Size()),
+        latest_(std::make_unique<pc::FrameSnapshot>()),
+        drawn_(std::make_unique<pc::FrameSnapshot>()) {
+    machine.frame_tap().AddSink([this](const pc::FrameSnapshot& frame) {
+      *latest_ = frame;
+      have_frame_ = fresh_ = true;
+      ++stats_.frames;
     });
+    if (sound)
+      machine.audio_tap().AddSink(
+          [sound](int64_t, std::span<const int16_t> stereo) { sound->Push(stereo); });
   }
 
   void AtSafePoint(pc::Machine& machine) override {
-    pacer_.Hold(machine.now_ns());
     ReadKeys(machine);
-    const auto now = std::chrono::steady_clock::now();
-    if (fresh_ && now - last_draw_ > std::chrono::milliseconds(33)) {
-      const std::string screen = latest_.mode == pc::VideoMode::kGraphics320x200 ? DrawGraphics(latest_)
-                                                                                 : DrawText(latest_);
-      [[maybe_unused]] const auto n = write(STDOUT_FILENO, screen.data(), screen.size());
-      fresh_ = false;
-      last_draw_ = now;
-    }
+    Draw();
+    pacer_.Hold(machine.now_ns());
   }
 
   void WaitingForKey(pc::Machine& machine) override {
@@ -94,38 +75,113 @@ class TerminalLink final : public pc::HostLink {
     machine.Delay(pc::Machine::kPacingQuantumNs);
   }
 
+  // Sends what is still queued, waiting for the terminal a little.
+  void Finish() {
+    Draw();
+    const auto deadline = std::chrono::steady_clock::now() + kFinalFlushWait;
+    while (!queue_.empty() && std::chrono::steady_clock::now() < deadline) {
+      raw_.WaitWritable(50);
+      Send();
+    }
+  }
+
+  const DrawStats& stats() const { return stats_; }
+
  private:
   void ReadKeys(pc::Machine& machine) {
-    char buffer[64];
+    char buffer[256];
     pollfd fd{STDIN_FILENO, POLLIN, 0};
-    bool got = false;
+    const auto now = std::chrono::steady_clock::now();
     while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
       const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
       if (n <= 0) break;
       pending_.append(buffer, static_cast<size_t>(n));
-      got = true;
+      last_input_ = now;
     }
-    for (const pc::Key& key : DecodeTerminalKeys(pending_, !got)) machine.PressKey(key);
+    if (pending_.empty()) return;
+    for (const pc::Key& key : DecodeTerminalKeys(pending_, now - last_input_ >= kLoneEscWait))
+      machine.PressKey(key);
+  }
+
+  void Send() {
+    if (queue_.empty()) return;
+    const size_t n = raw_.WriteSome(queue_);
+    stats_.bytes += static_cast<int64_t>(n);
+    queue_.erase(0, n);
+  }
+
+  void Draw() {
+    if (raw_.TakeRedraw()) {
+      size_ = RawTerminal::Size();
+      reset_ = true;
+    }
+    Send();
+    // While the terminal has not taken the last picture, newer frames only replace latest_.
+    if (!queue_.empty() || !have_frame_ || (!fresh_ && !reset_)) return;
+    fresh_ = false;
+    if (!reset_ && picture::SamePicture(*latest_, *drawn_)) {
+      ++stats_.unchanged;
+      return;
+    }
+    if (reset_) queue_ = screen_.Reset(size_);
+    reset_ = false;
+    queue_ += screen_.Update(LayOutFrame(*latest_, size_));
+    *drawn_ = *latest_;
+    ++stats_.drawn;
+    Send();
   }
 
   TypedKeys& typed_;
+  RawTerminal& raw_;
+  TerminalScreen screen_;
+  TerminalSize size_;
   Pacer pacer_;
-  pc::FrameSnapshot latest_;
-  bool fresh_ = false;
-  std::chrono::steady_clock::time_point last_draw_{};
+  std::unique_ptr<pc::FrameSnapshot> latest_;
+  std::unique_ptr<pc::FrameSnapshot> drawn_;
+  bool have_frame_ = false;
+  bool fresh_ = false;  // a snapshot came since the last look
+  bool reset_ = true;   // the terminal must be cleared and drawn in full
+  std::string queue_;   // bytes the terminal has not taken yet
   std::string pending_;
+  std::chrono::steady_clock::time_point last_input_{};
+  DrawStats stats_;
 };
+
+void ReportDrawing(const DrawStats& s, int64_t show_ns) {
+  if (!std::getenv("VURMAT_TERMINAL_STATS")) return;
+  const double seconds = static_cast<double>(show_ns) / 1e9;
+  std::fprintf(
+      stderr,
+      "vurmat: terminal: %lld frames, %lld drawn, %lld unchanged (nothing written), %lld left "
+      "out while the terminal was busy; "
+      "%lld bytes in %.1f s of show, %.0f bytes/s\n",
+      static_cast<long long>(s.frames), static_cast<long long>(s.drawn),
+      static_cast<long long>(s.unchanged), static_cast<long long>(s.frames - s.drawn - s.unchanged),
+      static_cast<long long>(s.bytes), seconds,
+      seconds > 0 ? static_cast<double>(s.bytes) / seconds : 0.0);
+}
 
 }  // namespace
 
-int RunTerminal(const Options& options) {
+int RunTerminal(const Options& options, const SoundOpener& open_sound) {
   Session session(options);
+  const ColourDepth depth = ChosenDepth(options);
+  std::string error = "none opened";
+  std::unique_ptr<SoundOut> sound = open_sound ? open_sound(&error) : nullptr;
+  // Said before the show takes the screen, so that it stays in sight.
+  if (!sound) std::cerr << "vurmat: no sound device (" << error << "); the show goes on silent\n";
   int code = 0;
+  DrawStats stats;
   {
-    RawTerminal raw(true);
-    TerminalLink link(session.machine(), session.typed_keys());
+    RawTerminal raw(RawTerminal::Screen::kAlternate);
+    TerminalLink link(session.machine(), session.typed_keys(), raw, depth, sound.get());
     code = session.Run(link);
+    link.Finish();
+    if (sound) sound->Drain(kDrainTimeoutS);
+    stats = link.stats();
   }
+  sound.reset();  // says after the show whether the device ran dry
+  ReportDrawing(stats, session.machine().now_ns());
   std::cout << FinalTextScreen(session.machine()) << std::flush;
   return code;
 }
