@@ -28,16 +28,36 @@ bool ParsePort(std::string text, uint16_t& port) {
   return true;
 }
 
-bool ParseTimes(const std::string& text, std::vector<double>& times) {
+// Seconds, or "end" / "shutdown" for the screen the run ends with.
+bool ParseTimes(const std::string& text, std::vector<double>& times, bool& at_end) {
   std::stringstream in(text);
   std::string part;
+  bool any = false;
   while (std::getline(in, part, ',')) {
+    any = true;
+    if (part == "end" || part == "shutdown") {
+      at_end = true;
+      continue;
+    }
     char* end = nullptr;
     const double t = std::strtod(part.c_str(), &end);
     if (part.empty() || *end != '\0' || !(t >= 0)) return false;
     times.push_back(t);
   }
-  return !times.empty();
+  return any;
+}
+
+// "WxH": both even (4:2:0 video halves them), 4:3 exactly, 64x48 to 7680x5760.
+bool ParseRecordSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  uint64_t w = 0, h = 0;
+  if (x == std::string::npos || !ParseUnsigned(text.substr(0, x), 7680, w) ||
+      !ParseUnsigned(text.substr(x + 1), 5760, h))
+    return false;
+  if (w < 64 || w % 2 != 0 || h % 2 != 0 || w * 3 != h * 4) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
 }
 
 }  // namespace
@@ -45,6 +65,7 @@ bool ParseTimes(const std::string& text, std::vector<double>& times) {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
   ParseResult result;
   Options& o = result.options;
+  bool size_given = false;
   bool device_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -98,8 +119,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.frames_dir)) return result;
     } else if (arg == "--snapshot-at") {
       if (!value(v)) return result;
-      if (!ParseTimes(v, o.snapshot_times_s)) {
-        result.error = "--snapshot-at wants seconds separated by commas, not '" + v + "'";
+      if (!ParseTimes(v, o.snapshot_times_s, o.snapshot_at_end)) {
+        result.error = "--snapshot-at wants seconds (or end) separated by commas, not '" + v + "'";
         return result;
       }
     } else if (arg == "--data-dir") {
@@ -148,6 +169,38 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.colors = v;
     } else if (arg == "--sb-filter") {
       o.sb_filter = true;
+    } else if (arg == "--record") {
+      if (!value(o.record.path)) return result;
+      if (o.record.path.empty()) {
+        result.error = "--record wants a file name";
+        return result;
+      }
+    } else if (arg == "--record-codec") {
+      if (!value(v)) return result;
+      if (v != "ffv1" && v != "h264") {
+        result.error = "--record-codec wants ffv1 or h264, not '" + v + "'";
+        return result;
+      }
+      o.record.video = v == "ffv1" ? record::VideoCodec::kFfv1 : record::VideoCodec::kH264;
+    } else if (arg == "--record-audio") {
+      if (!value(v)) return result;
+      if (v != "flac" && v != "pcm") {
+        result.error = "--record-audio wants flac or pcm, not '" + v + "'";
+        return result;
+      }
+      o.record.audio = v == "flac" ? record::AudioCodec::kFlac : record::AudioCodec::kPcm;
+    } else if (arg == "--record-raw") {
+      o.record.raw = true;
+    } else if (arg == "--record-size") {
+      if (!value(v)) return result;
+      if (!ParseRecordSize(v, o.record.width, o.record.height)) {
+        result.error =
+            "--record-size wants WIDTHxHEIGHT, even, 4:3 (such as 1440x1080), not '" + v + "'";
+        return result;
+      }
+      size_given = true;
+    } else if (arg == "--force") {
+      o.record.overwrite = true;
     } else if (arg == "--wav") {
       if (!value(o.wav_path)) return result;
     } else if (arg == "--play" || arg == "--info") {
@@ -179,7 +232,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return result;
     }
   }
-  if (!o.play_path.empty() && !o.info_path.empty())
+  if (o.record.raw && size_given)
+    result.error = "--record-raw keeps its own size; drop --record-size";
+  else if (!o.play_path.empty() && !o.info_path.empty())
     result.error = "--play and --info go one at a time";
   else if (o.play_path.empty() && (device_given || o.play_seconds))
     result.error = "--device and --seconds go with --play";
@@ -208,7 +263,8 @@ port and the IRQ, then plays. Options only change how the machine is shown.
   --trace-io FILE     write every port access (time, direction, port, value) to FILE
   --trace-events FILE write the show's events (frames, scenes, slides) to FILE
   --frames DIR        write PNG pictures of shown frames into DIR (with --snapshot-at)
-  --snapshot-at T,... the virtual times in seconds whose frames --frames writes
+  --snapshot-at T,... the virtual times in seconds whose frames --frames writes;
+                      "end" (or "shutdown") for the screen the run ends with
   --data-dir DIR      the folder the intro reads its files from
   --heap BYTES        memory free for the intro (default 600000)
   --clock "YYYY-MM-DD HH:MM:SS"  the battery clock at power-on (default: now)
@@ -224,6 +280,14 @@ Sound cards of the machine (ports in hexadecimal):
   --dac-dump FILE     write every byte the DAC receives (on the SB: each byte sent after
                       command 10h), in order, to FILE
   --wav FILE          write the machine's sound (44100 Hz stereo 16-bit) to FILE
+
+Recording (MKV; headless as fast as it goes, in the window Shift+F12 starts and stops):
+  --record FILE       write the show as a video: every VGA frame at 70.086 Hz, with sound
+  --record-codec C    ffv1 (lossless, default) or h264 (smaller, for sharing)
+  --record-audio A    flac (default) or pcm
+  --record-size WxH   the 4:3 picture's size (default 1440x1080; even numbers)
+  --record-raw        the VGA's own pixels on one raster (2880x400), shown at 4:3
+  --force             replace an existing recording
   --help, --version
 
 A module player on the intro's own player and cards:

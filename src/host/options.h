@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/record/record_settings.h"
+
 namespace vurmat::host {
 
 enum class FrontEnd { kAuto, kWindow, kTerminal, kHeadless };
@@ -13,6 +15,8 @@ enum class FrontEnd { kAuto, kWindow, kTerminal, kHeadless };
 // The card --play plays a module on.
 enum class PlayDevice { kGus, kSoundBlaster, kPortDac };
 
+// A file an option writes must also be cleared in MeasureRunNs (headless), which runs the
+// machine a second time.
 struct Options {
   FrontEnd front_end = FrontEnd::kAuto;
   bool fullscreen = false;
@@ -24,6 +28,8 @@ struct Options {
   std::string dac_dump_path;          // --dac-dump FILE: every byte a DAC receives
   std::string frames_dir;             // --frames DIR: PNG of each shown frame at chosen times
   std::vector<double> snapshot_times_s;  // --snapshot-at T[,T...]
+  bool snapshot_at_end = false;          // --snapshot-at end (or shutdown): the final screen
+  record::RecordSettings record;         // --record FILE and --record-*, --force
   std::string data_dir;               // --data-dir DIR, the intro's current directory
   uint32_t heap_bytes = 600'000;      // --heap BYTES
   std::optional<std::string> clock;   // --clock "YYYY-MM-DD HH:MM:SS" for the battery clock

@@ -241,6 +241,14 @@ std::string FormatShowEvent(const runtime::ShowEvent& event) {
   return line;
 }
 
+void TakeNextFrame(const pc::Machine& machine, pc::FrameSnapshot& frame) {
+  const int64_t now = machine.now_ns();
+  int64_t n = base::NsToCycles(pc::kVgaLineClock, now) / pc::kVgaLinesPerFrame;
+  while (pc::RetraceStartNs(n) <= now) ++n;
+  while (n > 0 && pc::RetraceStartNs(n - 1) > now) --n;
+  machine.vga().TakeSnapshot(n, frame);
+}
+
 std::string FinalTextScreen(const pc::Machine& machine) {
   const auto cells = machine.vga().text_memory();
   std::vector<std::string> rows;

@@ -33,6 +33,8 @@ class Session {
   // Keys of the script before any <at ...>, typed one per wait for a key.
   TypedKeys& typed_keys() { return typed_keys_; }
   const Options& options() const { return options_; }
+  // The battery clock's time at power-on (from the key script, --clock or the host).
+  const pc::CivilTime& power_on() const { return power_on_; }
 
   // Runs the intro (or, with --play, the module player) from power-on to its end through
   // link; returns the exit code. Writes the WAV, the I/O trace, the key log and the event
@@ -66,6 +68,10 @@ std::pair<uint16_t, uint16_t> PlayDeviceAndPort(const Options& options);
 
 // One line of the event trace: "<seconds since power-on, 9 decimals> <kind> <detail>".
 std::string FormatShowEvent(const runtime::ShowEvent& event);
+
+// Fills frame with what the VGA's next retrace after now shows: once the run is over, the
+// screen it leaves.
+void TakeNextFrame(const pc::Machine& machine, pc::FrameSnapshot& frame);
 
 // The 80x25 text screen as UTF-8: rows with trailing blanks trimmed, blank rows at the end
 // left out, each row ending in a newline.

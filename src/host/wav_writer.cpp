@@ -52,6 +52,7 @@ void WavWriter::Fail(const char* what) {
 bool WavWriter::Open(const std::string& path, int rate_hz, int channels) {
   path_ = path;
   channels_ = channels;
+  gathered_.reserve(kGatherBytes + kGatherBytes / 8);
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
     Fail(std::strerror(errno));
@@ -66,20 +67,30 @@ bool WavWriter::Open(const std::string& path, int rate_hz, int channels) {
 
 bool WavWriter::Write(std::span<const int16_t> samples) {
   if (!file_ || !error_.empty()) return false;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(samples.size() * 2);
-  for (const int16_t s : samples) base::AppendLe16(bytes, static_cast<uint16_t>(s));
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-    Fail(std::strerror(errno));
-    return false;
+  const size_t at = gathered_.size();
+  gathered_.resize(at + samples.size() * 2);
+  uint8_t* out = gathered_.data() + at;
+  for (const int16_t s : samples) {
+    const auto u = static_cast<uint16_t>(s);
+    *out++ = static_cast<uint8_t>(u & 0xFF);
+    *out++ = static_cast<uint8_t>(u >> 8);
   }
-  data_bytes_ += static_cast<int64_t>(bytes.size());
+  data_bytes_ += static_cast<int64_t>(samples.size() * 2);
   frames_ += static_cast<int64_t>(samples.size()) / channels_;
-  return true;
+  return gathered_.size() < kGatherBytes || WriteGathered();
+}
+
+bool WavWriter::WriteGathered() {
+  if (!gathered_.empty() &&
+      std::fwrite(gathered_.data(), 1, gathered_.size(), file_) != gathered_.size())
+    Fail(std::strerror(errno));
+  gathered_.clear();
+  return error_.empty();
 }
 
 bool WavWriter::Finish() {
   if (!file_) return false;
+  WriteGathered();
   if (error_.empty()) {
     const int64_t frame_bytes = channels_ * kBitsPerSample / 8;
     const int64_t sized = std::min(data_bytes_, kMaxDataBytes / frame_bytes * frame_bytes);

@@ -1,11 +1,13 @@
 // A WAV file of 16-bit PCM frames, written as they come: the header first with sizes that
-// grow, the sizes fixed when the file is finished.
+// grow, the sizes fixed when the file is finished. Samples are gathered into large writes
+// (a small write costs the kernel about as much as a large one).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vurmat::host {
 
@@ -18,7 +20,8 @@ class WavWriter {
 
   // Creates path and writes the header; false (with error()) when it cannot be written.
   bool Open(const std::string& path, int rate_hz, int channels);
-  // Appends interleaved samples (a whole number of frames expected); false once a write failed.
+  // Appends interleaved samples (a whole number of frames expected); false once a write failed
+  // (a failure shows when the gathered bytes go out, at the latest in Finish).
   bool Write(std::span<const int16_t> samples);
   // Writes the final sizes and closes the file; false if any write since Open failed.
   bool Finish();
@@ -29,7 +32,9 @@ class WavWriter {
   const std::string& error() const { return error_; }
 
  private:
+  static constexpr size_t kGatherBytes = 1 << 20;
   void Fail(const char* what);
+  bool WriteGathered();
 
   std::FILE* file_ = nullptr;
   std::string path_;
@@ -37,6 +42,7 @@ class WavWriter {
   int sample_rate_hz_ = 0;
   int64_t frames_ = 0;
   int64_t data_bytes_ = 0;
+  std::vector<uint8_t> gathered_;  // data bytes not yet handed to the file
   std::string error_;
 };
 

@@ -3,68 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <stdexcept>
 
 #include "base/exact_time.h"
 
 namespace vurmat::pc {
-
-namespace {
-
-// The modified Bessel function of the first kind, order 0, by its power series.
-double BesselI0(double x) {
-  double sum = 1;
-  double term = 1;
-  for (int k = 1; k < 64 && term > sum * 1e-17; ++k) {
-    const double half = x / (2 * k);
-    term *= half * half;
-    sum += term;
-  }
-  return sum;
-}
-
-double Impulse(double t) {
-  const double half_width = kStepWidthFrames / 2;
-  if (std::abs(t) >= half_width) return 0;
-  const double x = 2 * kStepCutoff * t;
-  const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-  const double r = t / half_width;
-  return 2 * kStepCutoff * sinc * BesselI0(kStepKaiserBeta * std::sqrt(1 - r * r)) /
-         BesselI0(kStepKaiserBeta);
-}
-
-// Row p holds, for the frames n + 1 .. n + kStepTaps after a step at frame n + p / kStepPhases,
-// the differences of the step's samples in units of 1 << scale_bits. The step is integrated on
-// a grid of 1 / kStepPhases frames (Simpson's rule) and rounded once per grid point, so each
-// row's differences add up to exactly 1 << scale_bits: the level never drifts.
-std::vector<int16_t> BuildKernel(int scale_bits) {
-  constexpr int64_t kGrid = static_cast<int64_t>(kStepWidthFrames) * kStepPhases;
-  const double dt = 1.0 / kStepPhases;
-  std::vector<double> step(kGrid + 1, 0.0);
-  double left = Impulse(-kStepWidthFrames / 2);
-  for (int64_t k = 0; k < kGrid; ++k) {
-    const double a = -kStepWidthFrames / 2 + static_cast<double>(k) * dt;
-    const double right = Impulse(a + dt);
-    step[k + 1] = step[k] + dt / 6 * (left + 4 * Impulse(a + dt / 2) + right);
-    left = right;
-  }
-  const double scale = std::ldexp(1.0, scale_bits) / step[kGrid];
-  std::vector<int32_t> quantised(kGrid + 1);
-  for (int64_t k = 0; k <= kGrid; ++k)
-    quantised[k] = static_cast<int32_t>(std::lround(step[k] * scale));
-  const auto at = [&](int64_t k) { return quantised[std::clamp<int64_t>(k, 0, kGrid)]; };
-
-  std::vector<int16_t> kernel(static_cast<size_t>(kStepPhases) * kStepTaps);
-  for (int p = 0; p < kStepPhases; ++p)
-    for (int j = 0; j < kStepTaps; ++j) {
-      const int32_t d = at(int64_t{j + 1} * kStepPhases - p) - at(int64_t{j} * kStepPhases - p);
-      if (d < INT16_MIN || d > INT16_MAX) throw std::logic_error("step kernel overflows 16 bits");
-      kernel[static_cast<size_t>(p) * kStepTaps + j] = static_cast<int16_t>(d);
-    }
-  return kernel;
-}
-
-}  // namespace
 
 LowPass2::LowPass2(double cutoff_hz) {
   const double k = std::tan(std::numbers::pi * cutoff_hz / static_cast<double>(kAudioTapRateHz));
@@ -80,10 +22,6 @@ DacSteps::DacSteps() : diffs_(kBufferFrames, 0) {}
 
 void DacSteps::Step(int64_t at_ns, int level) {
   if (level == level_) return;
-  if (!kernel_) {
-    static const std::vector<int16_t> kernel = BuildKernel(kScaleBits);  // built on first use
-    kernel_ = kernel.data();
-  }
   const int32_t delta = level - level_;
   level_ = level;
 
@@ -99,7 +37,7 @@ void DacSteps::Step(int64_t at_ns, int level) {
       units * kPhasesPerUnit + ((ns - units * kUnitNs) * kPhasesPerUnit + kUnitNs / 2) / kUnitNs;
   const auto frame = static_cast<int64_t>(position / kStepPhases);
   const auto phase = static_cast<int64_t>(position % kStepPhases);
-  const int16_t* k = kernel_ + phase * kStepTaps;
+  const int16_t* k = kStepKernel.data() + phase * kStepTaps;
 
   int64_t first = frame + 1 - base_frame_;
   if (first < 0) {  // the tap has taken some of these frames already

@@ -12,18 +12,10 @@
 #include <span>
 #include <vector>
 
+#include "pc/step_kernel/step_kernel.h"
 #include "pc/taps/audio_tap.h"
 
 namespace vurmat::pc {
-
-// The band-limited step: h(t) = 2 fc sinc(2 fc t) I0(beta sqrt(1 - (2t / W)^2)) / I0(beta) for
-// |t| < W / 2 (t in tap frames), step(t) = its integral from -W / 2, normalised to end at 1.
-inline constexpr int kStepTaps = 32;                       // frames one step touches
-inline constexpr double kStepWidthFrames = kStepTaps - 1;  // W
-inline constexpr double kStepCutoff = 0.40;                // fc, of the tap rate: 17640 Hz
-inline constexpr double kStepKaiserBeta = 8.0;             // stop band below -80 dB from 22050 Hz
-inline constexpr int kStepPhases = 4096;                   // sub-frame positions: 5.5 ns apart
-inline constexpr double kStepDelayFrames = kStepWidthFrames / 2;
 
 // A second-order Butterworth low-pass on the rendered frames (bilinear, cutoff prewarped).
 class LowPass2 {
@@ -61,13 +53,12 @@ class DacSteps {
   int level() const { return level_; }
 
  private:
-  static constexpr int kScaleBits = 15;           // a whole level step is 1 << 15 in the table
+  static constexpr int kScaleBits = kStepScaleBits;
   static constexpr int64_t kBufferFrames = 8192;  // about 186 ms of steps ahead of the tap
   void Discard(int64_t frames);                   // integrates frames into the level without output
   void Consume(int64_t frames);  // moves the buffer on after frames were integrated
 
-  const int16_t* kernel_ = nullptr;  // kStepPhases rows of kStepTaps frame differences
-  std::vector<int32_t> diffs_;       // diffs_[i]: the change at frame base_frame_ + i
+  std::vector<int32_t> diffs_;  // diffs_[i]: the change at frame base_frame_ + i
   int64_t base_frame_ = 0;
   int64_t used_ = 0;  // diffs_[used_..] are all zero
   int64_t sum_ = 0;   // the integrated level at base_frame_, << kScaleBits

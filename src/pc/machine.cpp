@@ -112,11 +112,7 @@ void Machine::set_dac_dump(const std::function<void(uint8_t)>& dump) {
 }
 
 void Machine::WireEvents() {
-  scheduler_.SetHandler(EventSource::kPit, [this](int64_t) {
-    pit_.OnIrqEdge();
-    pic_.RaiseIrq0();
-    RearmPit();
-  });
+  scheduler_.SetHandler(EventSource::kPit, [this](int64_t) { OnPitEdge(); });
   scheduler_.SetHandler(EventSource::kRetrace, [this](int64_t) {
     if (frame_tap_.has_sinks()) {
       vga_.TakeSnapshot(retrace_frame_, snapshot_);
@@ -176,8 +172,13 @@ void Machine::DeliverPendingInterrupts() {
 
 void Machine::AdvanceSlow(int64_t at_ns) {
   while (scheduler_.next_ns() <= at_ns) {
-    now_ns_ = std::max(now_ns_, scheduler_.next_ns());
-    scheduler_.RunNextDue(now_ns_);
+    const int64_t event_ns = scheduler_.next_ns();
+    now_ns_ = std::max(now_ns_, event_ns);
+    const EventSource source = scheduler_.TakeNextDue(now_ns_);
+    if (source == EventSource::kPit)  // the hot one: 22050 times a second with the mixer
+      OnPitEdge();
+    else
+      scheduler_.RunHandler(source, event_ns);
     if (InterruptDue()) DeliverPendingInterrupts();
   }
   now_ns_ = std::max(now_ns_, at_ns);

@@ -178,6 +178,11 @@ class Machine {
   void DacWrite(uint16_t, uint8_t v) { port_dac_->Write(v, now_ns_); }
   void WireGf1(uint16_t base);
   void RearmPit();
+  void OnPitEdge() {  // channel 0's output edge: IRQ 0
+    pit_.OnIrqEdge();
+    pic_.RaiseIrq0();
+    RearmPit();
+  }
   void ArmRetrace(int64_t frame);
   void ArmAudioFlush(int64_t at_ns);
   void ArmScriptedKeys();

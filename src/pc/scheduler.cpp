@@ -35,14 +35,20 @@ void Scheduler::UpdateNext() {
 }
 
 bool Scheduler::RunNextDue(int64_t limit_ns) {
-  if (next_ns_ > limit_ns) return false;
-  Slot* best = slots_.data();
-  while (!(best->armed && best->at_ns == next_ns_)) ++best;  // rank order: the first of equal times
-  best->armed = false;
-  const int64_t at_ns = best->at_ns;
-  UpdateNext();
-  if (best->handler) best->handler(at_ns);
+  const int64_t at_ns = next_ns_;
+  const EventSource source = TakeNextDue(limit_ns);
+  if (source == EventSource::kCount) return false;
+  RunHandler(source, at_ns);
   return true;
+}
+
+EventSource Scheduler::TakeNextDue(int64_t limit_ns) {
+  if (next_ns_ > limit_ns) return EventSource::kCount;
+  size_t best = 0;
+  while (!(slots_[best].armed && slots_[best].at_ns == next_ns_)) ++best;  // rank order
+  slots_[best].armed = false;
+  UpdateNext();
+  return static_cast<EventSource>(best);
 }
 
 }  // namespace vurmat::pc

@@ -39,6 +39,14 @@ class Scheduler {
   // Removes and runs the earliest event if it is due at or before limit_ns; returns whether one
   // ran.
   bool RunNextDue(int64_t limit_ns);
+  // Removes the earliest event if it is due at or before limit_ns and returns its source, or
+  // kCount when none is due; its handler does not run (the caller runs it, or RunHandler).
+  EventSource TakeNextDue(int64_t limit_ns);
+  // Runs source's handler for an event at at_ns.
+  void RunHandler(EventSource source, int64_t at_ns) {
+    const Handler& handler = slots_[static_cast<size_t>(source)].handler;
+    if (handler) handler(at_ns);
+  }
 
  private:
   struct Slot {

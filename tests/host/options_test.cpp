@@ -34,6 +34,30 @@ TEST(Options, SoundCards) {
   EXPECT_EQ(ParseOptions({"--no-gus"}).options.gus_port, std::nullopt);
 }
 
+TEST(Options, Recording) {
+  const Options defaults = ParseOptions({}).options;
+  EXPECT_EQ(defaults.record.path, "");
+  EXPECT_EQ(defaults.record.video, record::VideoCodec::kFfv1);
+  EXPECT_EQ(defaults.record.audio, record::AudioCodec::kFlac);
+  EXPECT_EQ(defaults.record.width, 1440);
+  EXPECT_EQ(defaults.record.height, 1080);
+  EXPECT_FALSE(defaults.record.overwrite);
+  const ParseResult r = ParseOptions({"--record", "show.mkv", "--record-codec", "h264", "--record-audio",
+                                      "pcm", "--record-size", "960x720", "--force", "--snapshot-at",
+                                      "3,end"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.record.path, "show.mkv");
+  EXPECT_EQ(r.options.record.video, record::VideoCodec::kH264);
+  EXPECT_EQ(r.options.record.audio, record::AudioCodec::kPcm);
+  EXPECT_EQ(r.options.record.width, 960);
+  EXPECT_EQ(r.options.record.height, 720);
+  EXPECT_TRUE(r.options.record.overwrite);
+  EXPECT_EQ(r.options.snapshot_times_s, (std::vector<double>{3}));
+  EXPECT_TRUE(r.options.snapshot_at_end);
+  EXPECT_TRUE(ParseOptions({"--snapshot-at", "shutdown"}).options.snapshot_at_end);
+  EXPECT_TRUE(ParseOptions({"--record-raw"}).options.record.raw);
+}
+
 TEST(Options, ModulePlayerAndWav) {
   struct Case {
     std::vector<std::string> args;
@@ -92,6 +116,17 @@ TEST(Options, ErrorsForUnknownOrBadOptions) {
                                              {"--device", "sb"},
                                              {"--seconds", "5"},
                                              {"--play", "a", "--info", "b"},
+                                             {"--record"},
+                                             {"--record", ""},
+                                             {"--record-codec", "vp9"},
+                                             {"--record-audio", "mp3"},
+                                             {"--record-size", "1440x1000"},
+                                             {"--record-size", "641x481"},
+                                             {"--record-size", "32x24"},
+                                             {"--record-size", "1440"},
+                                             {"--record-raw", "--record-size", "640x480"},
+                                             {"--snapshot-at", "end,,3"},
+                                             {"--snapshot-at", "later"},
                                              {"--colors"},
                                              {"--colors", "8"},
                                              {"--colors", "24"}})

@@ -1,5 +1,5 @@
 # Fails when a source file includes a layer it may not use, or when code outside src/host
-# reads a host clock, sleeps, starts a thread or touches SDL or the environment.
+# reads a host clock, sleeps, starts a thread or touches SDL, FFmpeg or the environment.
 # Usage: cmake -DSOURCE_DIR=<repo> -P check_layers.cmake
 
 set(allowed_base "base")
@@ -12,7 +12,7 @@ set(allowed_intro "intro;gfx;textscenes;player;runtime;base")
 set(allowed_host "host;intro;gfx;textscenes;player;runtime;pc;base")
 set(allowed_tools "tools;base")
 set(project_layers "base;pc;runtime;gfx;textscenes;player;intro;host;tools")
-set(host_only_pattern "std::chrono|std::thread|std::this_thread|sleep_for|usleep|nanosleep|getenv|secure_getenv|SDL_|#include <thread>|#include <chrono>|#include <SDL|steady_clock|system_clock|localtime|gettimeofday|clock_gettime")
+set(host_only_pattern "std::chrono|std::thread|std::this_thread|sleep_for|usleep|nanosleep|getenv|secure_getenv|SDL_|#include <thread>|#include <chrono>|#include <SDL|steady_clock|system_clock|localtime|gettimeofday|clock_gettime|#include <libav|#include <libsw|avformat_|avcodec_|sws_")
 
 set(problems "")
 foreach(layer ${project_layers})

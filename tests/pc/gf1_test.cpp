@@ -387,6 +387,41 @@ TEST(Gf1Silence, ResetStopsEveryVoiceWithVolumeZeroPanSevenAnd14Voices) {
   EXPECT_EQ(card.left.back(), card.right.back());
 }
 
+// A card held in reset skips its per-frame work; what the tap hears must be the same as from a
+// running card whose voices are all stopped with its DAC off: silence (not what the kept
+// frames held before: the first 1.6 s fill them all), on the same output grid at another rate,
+// then the sound again, also in the frames rendered before it that the tap has not yet taken.
+TEST(Gf1Silence, HeldInResetSoundsLikeARunningCardWithNothingPlaying) {
+  const auto render = [](uint8_t quiet_reset) {
+    Card card;
+    card.Start();
+    for (int i = 0; i < 128; ++i) card.Poke(0x2000 + i, static_cast<uint8_t>(i));
+    const Tone ramp{.current = At(0x2000), .start = At(0x2000), .end = At(0x2080), .control = 0x08};
+    card.Play(ramp);
+    card.Run(1'600'000'000);
+    card.Byte(0x4C, 0x00);  // every voice stopped
+    card.Byte(0x4C, quiet_reset);
+    card.Byte(0x0E, 0x1F);  // 32 voices: 19293 Hz
+    for (int i = 0; i < 20; ++i) {
+      card.Run(100'000'000 + 12'345 * i);  // in uneven pieces
+      card.ReadByte(0x8E);
+    }
+    card.m.Delay(3'000'000);  // rendered by the read, not yet taken by the tap
+    card.ReadByte(0x8E);
+    card.Byte(0x4C, 0x03);
+    card.Play(ramp);
+    card.Run(300'000'000);
+    return std::pair(card.left, card.right);
+  };
+  const auto held = render(0x00);
+  const auto stopped = render(0x01);
+  EXPECT_EQ(held.first, stopped.first);
+  EXPECT_EQ(held.second, stopped.second);
+  const size_t quiet_from = 70'560 + 100, quiet_to = 70'560 + 2 * 44'100;
+  EXPECT_TRUE(AllZero(std::span(held.first).subspan(quiet_from, quiet_to - quiet_from)));
+  EXPECT_FALSE(AllZero(std::span(held.first).last(44'100)));
+}
+
 TEST(Gf1Memory, InstalledSizeBoundsDramAndVoices) {
   for (const uint32_t kb : {256u, 512u, 768u, 1024u}) {
     SCOPED_TRACE(kb);

@@ -10,8 +10,9 @@
 
 namespace vurmat::host {
 
-FrameSnapshots::FrameSnapshots(std::filesystem::path dir, const std::vector<double>& times_s)
-    : dir_(std::move(dir)) {
+FrameSnapshots::FrameSnapshots(std::filesystem::path dir, const std::vector<double>& times_s,
+                               bool at_end)
+    : dir_(std::move(dir)), at_end_(at_end) {
   for (double t : times_s) pending_ns_.push_back(std::llround(std::max(t, 0.0) * 1e9));
   std::sort(pending_ns_.begin(), pending_ns_.end());
 }
@@ -37,7 +38,7 @@ void FrameSnapshots::OnFrame(const pc::FrameSnapshot& frame) {
   if (next_ == pending_ns_.size()) return;
   while (next_ < pending_ns_.size() && pending_ns_[next_] < frame.at_ns) {
     if (last_) {
-      Write(pending_ns_[next_], *last_);
+      Write(FileName(pending_ns_[next_]), *last_);
     } else {
       std::cerr << "vurmat: no frame was shown yet at " << Seconds(pending_ns_[next_]) << '\n';
       ok_ = false;
@@ -48,19 +49,20 @@ void FrameSnapshots::OnFrame(const pc::FrameSnapshot& frame) {
   *last_ = frame;
 }
 
-bool FrameSnapshots::Finish(int64_t end_ns) {
+bool FrameSnapshots::Finish(int64_t end_ns, const pc::FrameSnapshot* final_frame) {
   for (; next_ < pending_ns_.size(); ++next_) {
     if (last_ && pending_ns_[next_] <= end_ns) {
-      Write(pending_ns_[next_], *last_);
+      Write(FileName(pending_ns_[next_]), *last_);
     } else {
       std::cerr << "vurmat: the run ended before " << Seconds(pending_ns_[next_]) << '\n';
       ok_ = false;
     }
   }
+  if (at_end_ && final_frame) Write(kEndFileName, *final_frame);
   return ok_;
 }
 
-void FrameSnapshots::Write(int64_t at_ns, const pc::FrameSnapshot& frame) {
+void FrameSnapshots::Write(const std::string& name, const pc::FrameSnapshot& frame) {
   if (frame.mode == pc::VideoMode::kText80x25 && !font_) {
     picture::ConsoleFontResult loaded = picture::LoadConsoleFont(picture::DefaultConsoleFontPath());
     if (!loaded.font) {
@@ -74,7 +76,7 @@ void FrameSnapshots::Write(int64_t at_ns, const pc::FrameSnapshot& frame) {
                                       ? picture::RenderText(frame, *font_)
                                       : picture::RenderGraphics(frame);
   std::string error;
-  if (!picture::WritePng(dir_ / FileName(at_ns), image, &error)) {
+  if (!picture::WritePng(dir_ / name, image, &error)) {
     std::cerr << "vurmat: " << error << '\n';
     ok_ = false;
   }

@@ -9,20 +9,25 @@
 namespace vurmat::host::window {
 
 WindowLink::WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
-                       std::filesystem::path screenshots, TypedKeys& typed, const PlayStatus* play)
+                       std::filesystem::path screenshots, TypedKeys& typed,
+                       const PlayStatus* play, record::RecordSettings recording)
     : presenter_(presenter),
       audio_(audio),
       screenshots_(std::move(screenshots)),
       typed_(typed),
       play_(play),
-      latest_(std::make_unique<pc::FrameSnapshot>()) {
+      latest_(std::make_unique<pc::FrameSnapshot>()),
+      recording_(std::move(recording)) {
   machine.frame_tap().AddSink([this](const pc::FrameSnapshot& frame) {
     *latest_ = frame;
     fresh_ = true;
+    if (recorder_) recorder_->OnFrame(frame);
   });
-  if (audio_)
-    machine.audio_tap().AddSink(
-        [this](int64_t, std::span<const int16_t> stereo) { audio_->Push(stereo); });
+  machine.audio_tap().AddSink([this](int64_t first, std::span<const int16_t> stereo) {
+    if (audio_) audio_->Push(stereo);
+    if (recorder_) recorder_->OnAudio(first, stereo);
+  });
+  if (!recording_.path.empty()) StartRecording(machine, recording_.path);
 }
 
 void WindowLink::AtSafePoint(pc::Machine& machine) {
@@ -30,6 +35,7 @@ void WindowLink::AtSafePoint(pc::Machine& machine) {
   if (pause_requested_) Pause(machine);
   PresentIfDue(false);
   if (play_) ShowPlayStatus(machine);
+  if (recorder_ && recorder_->failed()) StopRecording(machine);
   // The sound device takes a period every few milliseconds: hand it the sound as it is made,
   // not in the tap's 10 ms pieces, so that the ring needs no room for a whole piece.
   if (audio_) machine.FlushAudio();
@@ -85,17 +91,19 @@ void WindowLink::HandleEvent(const SDL_Event& event, pc::Machine& machine,
 }
 
 bool WindowLink::HostKey(const SDL_KeyboardEvent& key, pc::Machine& machine) {
-  (void)machine;
   const SDL_Scancode s = key.keysym.scancode;
   const Uint16 mod = key.keysym.mod;
   const bool enter = s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER;
   const bool fullscreen = s == SDL_SCANCODE_F11 || (enter && (mod & KMOD_ALT));
-  const bool screenshot = s == SDL_SCANCODE_F12 || (s == SDL_SCANCODE_F5 && (mod & KMOD_CTRL));
+  const bool record = s == SDL_SCANCODE_F12 && (mod & KMOD_SHIFT);
+  const bool screenshot =
+      (s == SDL_SCANCODE_F12 && !record) || (s == SDL_SCANCODE_F5 && (mod & KMOD_CTRL));
   const bool pause = s == SDL_SCANCODE_PAUSE || (play_ && s == SDL_SCANCODE_SPACE);
-  if (!fullscreen && !screenshot && !pause) return false;
+  if (!fullscreen && !screenshot && !record && !pause) return false;
   if (key.repeat) return true;
   if (fullscreen) presenter_.ToggleFullscreen();
   if (screenshot) Screenshot();
+  if (record) ToggleRecording(machine);
   if (pause) {
     if (paused_)
       paused_ = false;  // ends the wait in Pause
@@ -155,6 +163,64 @@ void WindowLink::Screenshot() {
               << '\n';
   else
     std::cerr << "vurmat: no screenshot: " << error << '\n';
+}
+
+void WindowLink::ToggleRecording(pc::Machine& machine) {
+  if (recorder_) {
+    StopRecording(machine);
+    return;
+  }
+  std::error_code made;
+  std::filesystem::create_directories(screenshots_, made);
+  for (int n = 1; n <= 9999; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "vurmat-%04d.mkv", n);
+    const std::filesystem::path path = screenshots_ / name;
+    std::error_code e;
+    if (std::filesystem::exists(path, e)) continue;
+    StartRecording(machine, path.string());
+    return;
+  }
+  std::cerr << "vurmat: no free recording number in " << screenshots_.string() << '\n';
+}
+
+void WindowLink::StartRecording(pc::Machine& machine, const std::string& path) {
+  record::RecordSettings settings = recording_;
+  settings.path = path;
+  settings.overwrite = path == recording_.path && recording_.overwrite;
+  std::string error;
+  recorder_ = record::Recorder::Start(settings, machine.audio_tap().frames_delivered(), &error);
+  if (!recorder_) {
+    std::cerr << "vurmat: " << error << '\n';
+    if (path == recording_.path) record_failed_ = true;
+    return;
+  }
+  std::cerr << "vurmat: recording " << path << "; Shift+F12 stops\n";
+}
+
+void WindowLink::StopRecording(pc::Machine& machine) {
+  machine.FlushAudio();  // the sound of the last frame
+  EndRecording(nullptr);
+}
+
+bool WindowLink::FinishRecording(const pc::Machine& machine) {
+  if (recorder_) {
+    auto final_frame = std::make_unique<pc::FrameSnapshot>();
+    TakeNextFrame(machine, *final_frame);
+    EndRecording(final_frame.get());
+  }
+  return !record_failed_;
+}
+
+void WindowLink::EndRecording(const pc::FrameSnapshot* final_frame) {
+  if (!recorder_) return;
+  const bool ok = recorder_->Finish(final_frame);
+  if (ok)
+    std::cerr << "vurmat: recorded " << recorder_->path() << '\n';
+  else
+    std::cerr << "vurmat: " << recorder_->error() << '\n';
+  if (!ok && recorder_->path() == recording_.path) record_failed_ = true;
+  recorder_.reset();
 }
 
 void WindowLink::Close() {

@@ -10,6 +10,7 @@
 #include "host/key_script.h"
 #include "host/module/module_program.h"
 #include "host/pacer.h"
+#include "host/record/recorder.h"
 #include "host/window/audio_out.h"
 #include "host/window/key_translator.h"
 #include "host/window/presenter.h"
@@ -22,14 +23,20 @@ class WindowLink final : public pc::HostLink {
   // Listens to the machine's frame tap and audio tap (audio may be null: silent). typed are
   // the --keys script's untimed keys, pressed one per wait for a key before the person types.
   // play, when not null, is a --play run's status: shown in the title, and Space pauses.
+  // recording: the settings of Shift+F12's recordings (numbered in the screenshot folder);
+  // with a path, that recording runs from power-on.
   WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
-             std::filesystem::path screenshots, TypedKeys& typed, const PlayStatus* play = nullptr);
+             std::filesystem::path screenshots, TypedKeys& typed,
+             const PlayStatus* play = nullptr, record::RecordSettings recording = {});
 
   void AtSafePoint(pc::Machine& machine) override;
   void WaitingForKey(pc::Machine& machine) override;
 
   // True once the window was closed (the run then ends with HostStop).
   bool closed() const { return closed_; }
+  // Ends a recording still running with the screen the run left; false if --record's
+  // recording failed.
+  bool FinishRecording(const pc::Machine& machine);
 
  private:
   void PumpEvents(pc::Machine& machine);
@@ -38,6 +45,10 @@ class WindowLink final : public pc::HostLink {
   void PresentIfDue(bool force);
   void Pause(pc::Machine& machine);
   void Screenshot();
+  void StartRecording(pc::Machine& machine, const std::string& path);
+  void StopRecording(pc::Machine& machine);
+  void EndRecording(const pc::FrameSnapshot* final_frame);
+  void ToggleRecording(pc::Machine& machine);
   void ShowPlayStatus(pc::Machine& machine);
   [[noreturn]] void Close();
 
@@ -50,6 +61,9 @@ class WindowLink final : public pc::HostLink {
   const PlayStatus* play_;
   std::chrono::steady_clock::time_point next_title_{};
   std::unique_ptr<pc::FrameSnapshot> latest_;
+  record::RecordSettings recording_;
+  std::unique_ptr<record::Recorder> recorder_;
+  bool record_failed_ = false;  // --record's own recording failed
   bool fresh_ = false;
   bool paused_ = false;
   bool pause_requested_ = false;

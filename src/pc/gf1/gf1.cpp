@@ -171,7 +171,6 @@ bool Gf1::sounding() const {
 
 void Gf1::RenderBlock(int count) {
   std::fill_n(block_.begin(), 2 * count, 0.0f);
-  if (!(reset_ & kResetRun)) return;  // the chip is held: nothing moves
   for (int v = 0; v < active_voices_; ++v)
     voices_[v].Render(dram_.voice_view(), block_.data(), count);
   if (!sounding()) std::fill_n(block_.begin(), 2 * count, 0.0f);  // voices run, the DAC is off
@@ -179,6 +178,10 @@ void Gf1::RenderBlock(int count) {
 
 void Gf1::CatchUp(Gf1Instant until) {
   int64_t due = output_.CardFramesDue(until);
+  if (!(reset_ & kResetRun)) {  // held in reset: nothing moves, the output is silent
+    output_.TakeSilence(due, until);
+    return;
+  }
   do {
     const int count = static_cast<int>(std::min<int64_t>(due, kBlockFrames));
     RenderBlock(count);

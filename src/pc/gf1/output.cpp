@@ -51,9 +51,16 @@ void Gf1Output::StartTapStepper() {
   tap_remainder_ = static_cast<int64_t>(num - q * kUnitsPerSecond);
 }
 
+void Gf1Output::StepTap() {
+  tap_remainder_ += kNsPerSecond * rate_hz_;  // at most kUnitsPerSecond: rate <= 44100
+  if (tap_remainder_ >= kUnitsPerSecond) {
+    tap_remainder_ -= kUnitsPerSecond;
+    ++tap_card_frame_;
+  }
+}
+
 void Gf1Output::Take(std::span<const float> frames, int64_t count, Gf1Instant until) {
   const auto tap_end = static_cast<int64_t>(until / kNsPerSecond) + 1;
-  const int64_t step = kNsPerSecond * rate_hz_;  // at most kUnitsPerSecond: rate <= 44100
   while (next_tap_ < tap_end) {
     const int64_t k = segment_first_ + tap_card_frame_ - rendered_;
     if (k >= count) break;
@@ -62,14 +69,37 @@ void Gf1Output::Take(std::span<const float> frames, int64_t count, Gf1Instant un
     } else {
       Emit(Round(frames[2 * k]), Round(frames[2 * k + 1]));
     }
-    tap_remainder_ += step;
-    if (tap_remainder_ >= kUnitsPerSecond) {
-      tap_remainder_ -= kUnitsPerSecond;
-      ++tap_card_frame_;
-    }
+    StepTap();
   }
   if (count > 0) {
     held_ = {Round(frames[2 * (count - 1)]), Round(frames[2 * (count - 1) + 1])};
+    rendered_ += count;
+  }
+}
+
+void Gf1Output::TakeSilence(int64_t count, Gf1Instant until) {
+  const auto tap_end = static_cast<int64_t>(until / kNsPerSecond) + 1;
+  // Tap frames that take a frame rendered before these hear it held, as in Take.
+  while (next_tap_ < tap_end && segment_first_ + tap_card_frame_ < rendered_) {
+    Emit(held_[0], held_[1]);
+    StepTap();
+  }
+  // The tap frames up to the first whose card frame is past these count frames: with c the
+  // stepper's card frame and r its remainder, tap frame next_tap_ + i takes card frame
+  // c + floor((r + i * step) / units), which reaches the limit from i = ceil(need / step).
+  const int64_t step = kNsPerSecond * rate_hz_;
+  const int64_t beyond = rendered_ + count - segment_first_ - tap_card_frame_;  // card frames
+  if (next_tap_ < tap_end && beyond > 0) {
+    const Int128 need = static_cast<Int128>(beyond) * kUnitsPerSecond - tap_remainder_;
+    const int64_t n = std::min(static_cast<int64_t>((need + step - 1) / step), tap_end - next_tap_);
+    const Int128 moved = tap_remainder_ + static_cast<Int128>(n) * step;
+    tap_card_frame_ += static_cast<int64_t>(moved / kUnitsPerSecond);
+    tap_remainder_ = static_cast<int64_t>(moved % kUnitsPerSecond);
+    next_tap_ += n;  // silent: their slots stay unwritten (see audible_end_)
+    kept_first_ = std::max(kept_first_, next_tap_ - kKeptFrames);
+  }
+  if (count > 0) {
+    held_ = {0, 0};
     rendered_ += count;
   }
 }
@@ -83,6 +113,10 @@ void Gf1Output::SetRate(int64_t rate_hz) {
 }
 
 void Gf1Output::Emit(int32_t left, int32_t right) {
+  if (left != 0 || right != 0) {
+    ZeroKept(std::max(audible_end_, kept_first_), next_tap_);  // the silence before this sound
+    audible_end_ = next_tap_ + 1;
+  }
   const size_t slot = static_cast<size_t>(next_tap_ % kKeptFrames) * 2;
   kept_[slot] = left;
   kept_[slot + 1] = right;
@@ -90,9 +124,17 @@ void Gf1Output::Emit(int32_t left, int32_t right) {
   kept_first_ = std::max(kept_first_, next_tap_ - kKeptFrames);
 }
 
+void Gf1Output::ZeroKept(int64_t from, int64_t to) {
+  for (int64_t n = from; n < to; ++n) {
+    const size_t slot = static_cast<size_t>(n % kKeptFrames) * 2;
+    kept_[slot] = 0;
+    kept_[slot + 1] = 0;
+  }
+}
+
 void Gf1Output::AddTo(int64_t first, int64_t count, std::span<int32_t> mix) {
   const int64_t from = std::max(first, kept_first_);
-  const int64_t to = std::min(first + count, next_tap_);
+  const int64_t to = std::min(first + count, audible_end_);  // silence after it adds nothing
   for (int64_t n = from; n < to; ++n) {
     const size_t slot = static_cast<size_t>(n % kKeptFrames) * 2;
     const size_t at = static_cast<size_t>(n - first) * 2;

@@ -36,6 +36,8 @@ class Gf1Output {
   // Takes the next count rendered card frames (left, right pairs) and emits every tap frame
   // up to until that they (or the frames before them) decide.
   void Take(std::span<const float> frames, int64_t count, Gf1Instant until);
+  // The same for count card frames of silence, at a cost that does not grow with count.
+  void TakeSilence(int64_t count, Gf1Instant until);
 
   // Switches to rate_hz from the next frame on; expects everything due by now to be rendered.
   void SetRate(int64_t rate_hz);
@@ -48,7 +50,9 @@ class Gf1Output {
 
  private:
   void StartTapStepper();
+  void StepTap();  // moves the tap stepper on by one tap frame
   void Emit(int32_t left, int32_t right);
+  void ZeroKept(int64_t from, int64_t to);
 
   int64_t rate_hz_ = 0;
   int64_t origin_ns_ = 0;          // when the segment's frame 0 sounds
@@ -64,6 +68,9 @@ class Gf1Output {
 
   std::vector<int32_t> kept_;  // ring of kKeptFrames stereo frames, slot = frame % kKeptFrames
   int64_t kept_first_ = 0;     // the oldest kept tap frame; next_tap_ is one past the newest
+  // Kept frames from here to next_tap_ are silent, and their slots are not written (silence
+  // costs nothing); they are zeroed when a sound follows them.
+  int64_t audible_end_ = 0;
 };
 
 }  // namespace vurmat::pc

@@ -19,7 +19,7 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb xdotool import identify setxkbmap; do
+for tool in Xvfb xdotool import identify setxkbmap ffprobe; do
   command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -84,7 +84,7 @@ freeze_and_grab() {
 
 # SDL's dummy sound device: the sound path runs (in real time, into nothing).
 SDL_AUDIODRIVER=dummy "$vurmat" --window --scale 3 --clock "2000-01-01 12:00:00" --key-log keys.txt \
-  --trace-events window-events.txt > window-out.txt 2> window-err.txt &
+  --trace-events window-events.txt --record-size 640x480 > window-out.txt 2> window-err.txt &
 app_pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^vurmat$' | head -1)
 [[ -n $wid ]] || fail "no window named vurmat appeared"
@@ -111,7 +111,9 @@ sleep 0.3
 xdotool key 0
 sleep 1
 freeze_and_grab lines
+# Shift+F12 records from show1 to show4.
 for i in 1 2 3 4 5 6; do
+  ((i == 1 || i == 4)) && xdotool key shift+F12
   sleep 1.5
   if ((i == 6)); then freeze_and_grab "show$i" screenshot; else freeze_and_grab "show$i"; fi
 done
@@ -132,6 +134,17 @@ grep -q '>ä<at [0-9.]*s>ö<' keys.txt || fail "ä and ö did not come as code p
 grep -q -E '<F12>|<key 8600>|<key 5800>' keys.txt && fail "a host key reached the machine"
 [[ -f capture/vurmat-0001.png && -f capture/vurmat-0001-4x3.png ]] || fail "F12 saved no screenshot"
 grep -q 'screenshot capture/vurmat-0001.png' window-err.txt || fail "the screenshot's path was not printed"
+grep -q 'recorded capture/vurmat-0001.mkv' window-err.txt || fail "Shift+F12 made no recording"
+probe() { ffprobe -v error -select_streams "$1" -show_entries "$2" -of csv=p=0 capture/vurmat-0001.mkv; }
+packets=$(ffprobe -v error -count_packets -select_streams v -show_entries stream=nb_read_packets \
+  -of csv=p=0 capture/vurmat-0001.mkv)
+((packets > 150)) || fail "the Shift+F12 recording has $packets frames for about 4.5 s"
+[[ $(probe v stream=width,height) == 640,480 ]] || fail "the recording is not 640x480"
+# As long as each other, to the millisecond that the container keeps.
+seconds() { awk -F: '{ print $1 * 3600 + $2 * 60 + $3 }' <<< "$1"; }
+awk -v v="$(seconds "$(probe v stream_tags=DURATION)")" -v a="$(seconds "$(probe a stream_tags=DURATION)")" \
+  'BEGIN { d = v - a; exit !(v > 4 && d < 0.0011 && d > -0.0011) }' ||
+  fail "the recording's sound is not as long as its picture"
 
 # The same keys at the same virtual times, headless.
 times=$(cut -d' ' -f1 shots.txt | paste -sd,)
