@@ -27,9 +27,11 @@ struct ModulePlay {
 };
 
 // LoadModule on the bytes as a file, for the Sound Blaster and for a 256 KB card: loads, is
-// refused (0) or ends with error 100, and a loaded song holds what the engine relies on; then
-// each loaded song plays for play.ticks, and the bytes taken as a raw song (what no file gives:
-// pattern numbers of 100 and above, finetunes above 15...) play as long on the mixer.
+// refused (0) or ends with error 100, and a loaded song holds what the engine relies on. Then
+// each loaded song plays for play.ticks: on the card tick by tick, on the mixing path through
+// PlayerStart and the timer interrupt, half of them on the SB and half on a port DAC (four
+// output samples a tick); and the bytes taken as a raw song (what no file gives: pattern
+// numbers of 100 and above, finetunes above 15...) play as long on the engine's mixing path.
 // outcome: "sb <result>, gus <result>" with "loads", "refused" or "error N".
 CheckResult CheckModule(std::span<const uint8_t> file, ModulePlay play);
 

@@ -6,9 +6,11 @@
 #include "pc/machine.h"
 #include "player/engine/engine.h"
 #include "player/gus.h"
+#include "player/lifecycle.h"
 #include "player/module/module_loader.h"
 #include "player/player_globals.h"
 #include "runtime/context.h"
+#include "runtime/delay.h"
 #include "runtime/exit.h"
 #include "runtime/heap.h"
 
@@ -19,6 +21,11 @@ namespace {
 using player::player_globals;
 
 constexpr uint16_t kCardPort = 0x240;
+constexpr uint16_t kSbPort = 0x220;
+constexpr uint16_t kDacPort = 0x378;
+// The mixer plays the song with this many output samples per engine tick (441 at 22050 Hz):
+// every state of the engine reaches the mixer, at a fraction of the interrupts.
+constexpr uint16_t kMixSamplesPerTick = 4;
 constexpr uint32_t kCardKb = 256;
 constexpr uint32_t kCardBytes = kCardKb * 1024;
 constexpr uint16_t kMixRateHz = 22050;
@@ -91,23 +98,47 @@ void Start(uint16_t rate_hz) {
   }
 }
 
-// The first broken promise while playing, or nothing.
+// The first broken promise of the playing state, or nothing.
+std::optional<std::string> PlayingFault() {
+  // orderPos may hold a jump target until the next row; the row offset is the row played.
+  if (player_globals.rowOffset > player::kPatternBytes - 16) return "row beyond its pattern";
+  for (const player::ChannelState& ch : player_globals.channels)
+    if (ch.sample >= player::kMaxInstruments || ch.instrument >= player::kMaxInstruments)
+      return "channel sample beyond the table";
+  return std::nullopt;
+}
+
+// The first broken promise while tick plays ticks times, or nothing.
 std::optional<std::string> Play(void (*tick)(), int ticks) {
   for (int i = 0; i < ticks; ++i) {
     tick();
-    // orderPos may hold a jump target until the next row; the row offset is the row played.
-    if (player_globals.rowOffset > player::kPatternBytes - 16) return "row beyond its pattern";
-    for (const player::ChannelState& ch : player_globals.channels)
-      if (ch.sample >= player::kMaxInstruments || ch.instrument >= player::kMaxInstruments)
-        return "channel sample beyond the table";
+    if (auto broken = PlayingFault()) return broken;
   }
   return std::nullopt;
+}
+
+// The first broken promise while the mixer plays from the timer interrupt on device (0 port
+// DAC, 1 SB) for about ticks engine ticks, or nothing.
+std::optional<std::string> PlayMixer(uint16_t device, uint16_t port, int ticks) {
+  if (player::PlayerInit(device, port) != 1) return "the mixing device not found";
+  if (player::PlayerStart(kMixRateHz) != 1) return "the mixer did not start";
+  player_globals.samplesPerTick = player_globals.samplesPerTickAt125 = kMixSamplesPerTick;
+  // One millisecond is 22 interrupts; a tempo command changes the samples per tick.
+  const int ms = ticks * kMixSamplesPerTick * 1000 / kMixRateHz;
+  std::optional<std::string> broken;
+  for (int i = 0; i < ms && !broken; ++i) {
+    runtime::DelayMs(1);
+    broken = PlayingFault();
+  }
+  player::PlayerStop();
+  return broken;
 }
 
 std::string LoadAndPlay(uint16_t device, int ticks, std::string& fault) {
   pc::MachineSettings settings;
   settings.dos_directory = ScratchFolder();
   settings.cards.gus_memory_kb = kCardKb;
+  settings.cards.dac_port = kDacPort;
   if (device != player::kDeviceGus) settings.cards.gus_port.reset();
   pc::Machine machine(settings);
   runtime::StartRuntime(machine);
@@ -121,10 +152,16 @@ std::string LoadAndPlay(uint16_t device, int ticks, std::string& fault) {
     return "error " + std::to_string(exit.code);
   }
   std::optional<std::string> broken = SongFault(device);
-  if (!broken) {
-    const bool card = device == player::kDeviceGus;
-    Start(card ? kGusRateHz : kMixRateHz);
-    broken = Play(card ? player::GusTick : player::MixTick, ticks);
+  if (!broken && ticks > 0) {
+    if (device == player::kDeviceGus) {
+      // Each tick as the timer interrupt would run it (the handler is the tick itself).
+      Start(kGusRateHz);
+      broken = Play(player::GusTick, ticks);
+    } else {
+      // The loaded song on the SB's mixer, then from its start again on the port DAC's.
+      broken = PlayMixer(player::kDeviceSoundBlaster, kSbPort, ticks / 2);
+      if (!broken) broken = PlayMixer(player::kDevicePortDac, kDacPort, ticks / 2);
+    }
   }
   if (broken) fault = (device == player::kDeviceGus ? "gus: " : "sb: ") + *broken;
   return "loads";

@@ -13,6 +13,9 @@
 
 #include "base/endian.h"
 #include "checks/input_checks.h"
+#include "intro/main_line.h"
+#include "runtime/exit.h"
+#include "support/test_machine.h"
 #include "support/test_module.h"
 
 namespace vurmat::checks {
@@ -145,6 +148,27 @@ std::vector<ModuleCase> ModuleCases() {
 
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleCuts, ::testing::ValuesIn(ModuleCases()),
                          [](const auto& param_info) { return param_info.param.name; });
+
+// Through the whole intro, on each device: the dialog's load of a cut soundtrack stops the
+// program with the read error's line and its number as the exit code.
+TEST(ModuleCutInTheIntro, StopsWithTheReadErrorLineAndNumber) {
+  const std::vector<uint8_t> whole = ShowModule();
+  testing::ScratchFolder folder("module-cut-intro");
+  // In the sample headers, in the third pattern, in the last sample's last byte.
+  for (const size_t size : {size_t{600}, size_t{1084 + 2 * 1024 + 100}, whole.size() - 1}) {
+    testing::WriteFile(folder.path(), "off2.mod", Cut(whole, size));
+    for (const std::string answers : {"s2", "g4"}) {
+      SCOPED_TRACE(answers + ", cut at " + std::to_string(size));
+      testing::TestMachine machine(testing::MachineWithFiles(folder.path()));
+      machine.keys().Type(testing::KeysFor(answers));
+      machine.keys().Type({testing::EnterKey()});
+      EXPECT_EQ(intro::RunIntro(*machine), runtime::kErrorDiskRead);
+      EXPECT_NE(testing::ScreenText(*machine).find("Run-time error 100: disk read error."),
+                std::string::npos)
+          << testing::ScreenText(*machine);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace vurmat::checks
