@@ -21,8 +21,10 @@ bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& value) {
 
 // A port in hexadecimal (as jumpers are labelled), "0x" optional, 0x000..0xFFFF.
 bool ParsePort(std::string text, uint16_t& port) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text = text.substr(2);
-  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    text = text.substr(2);
+  if (text.empty() || text.size() > 4 ||
+      text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
     return false;
   port = static_cast<uint16_t>(std::strtoul(text.c_str(), nullptr, 16));
   return true;

@@ -20,19 +20,19 @@ enum class PlayDevice { kGus, kSoundBlaster, kPortDac };
 struct Options {
   FrontEnd front_end = FrontEnd::kAuto;
   bool fullscreen = false;
-  int scale = 0;                      // window size as a multiple of 320x240; 0 fits the display
-  std::optional<std::string> keys;    // --keys script
-  std::string trace_io_path;          // --trace-io FILE
-  std::string trace_events_path;      // --trace-events FILE
-  std::string key_log_path;           // --key-log FILE
-  std::string dac_dump_path;          // --dac-dump FILE: every byte a DAC receives
-  std::string frames_dir;             // --frames DIR: PNG of each shown frame at chosen times
+  int scale = 0;                         // window size as a multiple of 320x240; 0 fits the display
+  std::optional<std::string> keys;       // --keys script
+  std::string trace_io_path;             // --trace-io FILE
+  std::string trace_events_path;         // --trace-events FILE
+  std::string key_log_path;              // --key-log FILE
+  std::string dac_dump_path;             // --dac-dump FILE: every byte a DAC receives
+  std::string frames_dir;                // --frames DIR: PNG of each shown frame at chosen times
   std::vector<double> snapshot_times_s;  // --snapshot-at T[,T...]
   bool snapshot_at_end = false;          // --snapshot-at end (or shutdown): the final screen
   record::RecordSettings record;         // --record FILE and --record-*, --force
-  std::string data_dir;               // --data-dir DIR, the intro's current directory
-  uint32_t heap_bytes = 600'000;      // --heap BYTES
-  std::optional<std::string> clock;   // --clock "YYYY-MM-DD HH:MM:SS" for the battery clock
+  std::string data_dir;                  // --data-dir DIR, the intro's current directory
+  uint32_t heap_bytes = 600'000;         // --heap BYTES
+  std::optional<std::string> clock;      // --clock "YYYY-MM-DD HH:MM:SS" for the battery clock
   std::optional<uint16_t> gus_port = 0x240;  // --gus-port HEX, --no-gus
   uint32_t gus_memory_kb = 1024;             // --gus-memory KB
   std::optional<uint16_t> sb_port = 0x220;   // --sb-port HEX, --no-sb

@@ -126,7 +126,8 @@ int Session::Run(pc::HostLink& link) {
   FinishWav();
   if (events.is_open() && !events.flush())
     std::cerr << "vurmat: cannot write " << options_.trace_events_path << '\n';
-  if (trace_ && !WriteTrace()) std::cerr << "vurmat: cannot write " << options_.trace_io_path << '\n';
+  if (trace_ && !WriteTrace())
+    std::cerr << "vurmat: cannot write " << options_.trace_io_path << '\n';
   if (!options_.key_log_path.empty() &&
       !WriteTextFile(options_.key_log_path, FormatKeyLog(machine_->key_log(), power_on_) + "\n"))
     std::cerr << "vurmat: cannot write " << options_.key_log_path << '\n';

@@ -20,7 +20,8 @@ Machine::Machine(MachineSettings settings)
       dos_clock_(time_of_day_, settings_.power_on),
       files_(settings_.dos_directory) {
   const CivilTime t = settings_.power_on;
-  time_of_day_.set_ticks(BiosTimeOfDay::TicksForSecondOfDay(t.hour * 3600 + t.minute * 60 + t.second));
+  time_of_day_.set_ticks(
+      BiosTimeOfDay::TicksForSecondOfDay(t.hour * 3600 + t.minute * 60 + t.second));
   WireDevices();
   WireEvents();
   RearmPit();
@@ -145,7 +146,9 @@ void Machine::ArmRetrace(int64_t frame) {
   scheduler_.Schedule(EventSource::kRetrace, RetraceStartNs(frame));
 }
 
-void Machine::ArmAudioFlush(int64_t at_ns) { scheduler_.Schedule(EventSource::kAudioFlush, at_ns); }
+void Machine::ArmAudioFlush(int64_t at_ns) {
+  scheduler_.Schedule(EventSource::kAudioFlush, at_ns);
+}
 
 void Machine::ArmScriptedKeys() {
   if (scheduled_keys_.empty())

@@ -43,14 +43,14 @@ struct SoundCards {
   std::optional<uint16_t> gus_port = 0x240;  // the usual jumper setting
   uint32_t gus_memory_kb = 1024;             // 256, 512, 768 or 1024
   std::optional<uint16_t> sb_port = 0x220;
-  std::optional<uint16_t> dac_port;          // an 8-bit DAC at one I/O port; none by default
-  bool sb_filter = false;                    // the SB 2.0-style 4.8 kHz output low-pass
+  std::optional<uint16_t> dac_port;  // an 8-bit DAC at one I/O port; none by default
+  bool sb_filter = false;            // the SB 2.0-style 4.8 kHz output low-pass
 };
 
 struct MachineSettings {
   int64_t port_cost_ns = 1'000;  // one ISA bus access
   SoundCards cards;
-  CivilTime power_on;            // handed to the real-time clock once
+  CivilTime power_on;  // handed to the real-time clock once
   std::filesystem::path dos_directory = ".";
 };
 

@@ -3,8 +3,12 @@
 namespace vurmat::pc {
 
 namespace {
-uint32_t DivisorOf(uint16_t raw) { return raw == 0 ? 65536u : raw; }
-int64_t TickAt(int64_t now_ns) { return base::NsToCycles(kPitClock, now_ns); }
+uint32_t DivisorOf(uint16_t raw) {
+  return raw == 0 ? 65536u : raw;
+}
+int64_t TickAt(int64_t now_ns) {
+  return base::NsToCycles(kPitClock, now_ns);
+}
 }  // namespace
 
 Pit::Pit() = default;

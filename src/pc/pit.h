@@ -17,9 +17,9 @@ class Pit {
  public:
   Pit();  // as the BIOS leaves it: mode 3, low-then-high access, divisor 0 (65536), counting
 
-  void WriteCommand(uint8_t value, int64_t now_ns);    // port 0x43
-  void WriteCounter(uint8_t value, int64_t now_ns);    // port 0x40
-  uint8_t ReadCounter(int64_t now_ns);                 // port 0x40
+  void WriteCommand(uint8_t value, int64_t now_ns);  // port 0x43
+  void WriteCounter(uint8_t value, int64_t now_ns);  // port 0x40
+  uint8_t ReadCounter(int64_t now_ns);               // port 0x40
 
   // Time of the next output edge (IRQ 0), or nothing while the channel is stopped.
   std::optional<int64_t> NextIrqNs() const {

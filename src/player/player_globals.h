@@ -17,7 +17,7 @@ inline constexpr int kMaxOrders = 128;
 inline constexpr int kMaxPatterns = 100;
 inline constexpr int kRowsPerPattern = 64;
 inline constexpr uint32_t kPatternBytes = kRowsPerPattern * kChannels * 4;  // 1024
-inline constexpr int kStepTableSize = 1024;                               // periods 0..1023
+inline constexpr int kStepTableSize = 1024;                                 // periods 0..1023
 
 // The player's device codes (`device`).
 enum OutputDevice : uint16_t {
@@ -37,16 +37,16 @@ struct PatternCell {
 static_assert(sizeof(PatternCell) == 4);
 
 struct SampleInfo {
-  uint16_t length = 0;      // bytes kept (<= 65528); on the mixing devices the playable end
+  uint16_t length = 0;  // bytes kept (<= 65528); on the mixing devices the playable end
   uint16_t loopStart = 0;
   uint16_t loopLength = 0;
-  uint8_t finetune = 0;     // the stored byte's 4-bit field: row 0..15 of periodTable
+  uint8_t finetune = 0;  // the stored byte's 4-bit field: row 0..15 of periodTable
   uint8_t defaultVolume = 0;
   uint8_t hasLoop = 0;
-  runtime::Block data;      // mixing devices: the signed 8-bit sample bytes; empty: none
-  uint32_t gusStart = 0;    // GUS: card address of the first byte (0 for an empty sample)
+  runtime::Block data;    // mixing devices: the signed 8-bit sample bytes; empty: none
+  uint32_t gusStart = 0;  // GUS: card address of the first byte (0 for an empty sample)
   uint32_t gusLoopStart = 0;
-  uint32_t gusEnd = 0;      // GUS: card address of the last byte played
+  uint32_t gusEnd = 0;  // GUS: card address of the last byte played
 };
 
 struct Song {

@@ -2,6 +2,8 @@
 
 namespace vurmat::player {
 
+// clang-format off
+
 // Rows 0..7: finetune 0..+7; rows 8..15: finetune -8..-1.
 const std::array<int16_t, kFinetuneRows * kPeriodColumns> periodTable = {
     // finetune +0
@@ -61,5 +63,7 @@ const std::array<int16_t, 64> sineTable = {
     0, -24, -49, -74, -97, -120, -141, -161, -180, -197, -212, -224, -235, -244, -250, -253,
     -255, -253, -250, -244, -235, -224, -212, -197, -180, -161, -141, -120, -97, -74, -49, -24,
 };
+
+// clang-format on
 
 }  // namespace vurmat::player

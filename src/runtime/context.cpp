@@ -31,6 +31,8 @@ void StartRuntime(pc::Machine& machine, RuntimeSettings settings) {
   console_globals.cursor_row = regs.dh();
 }
 
-void NoMachineBound() { throw std::logic_error("runtime used before StartRuntime"); }
+void NoMachineBound() {
+  throw std::logic_error("runtime used before StartRuntime");
+}
 
 }  // namespace vurmat::runtime

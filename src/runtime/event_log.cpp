@@ -8,7 +8,9 @@ namespace {
 ShowEventSink event_sink;
 }
 
-void SetShowEventSink(ShowEventSink sink) { event_sink = std::move(sink); }
+void SetShowEventSink(ShowEventSink sink) {
+  event_sink = std::move(sink);
+}
 
 bool ShowEventsWanted() {
   return static_cast<bool>(event_sink);

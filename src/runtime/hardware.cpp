@@ -6,8 +6,12 @@
 
 namespace vurmat::runtime {
 
-uint16_t PortIn16(uint16_t port) { return CurrentMachine().In16(port); }
-void PortOut16(uint16_t port, uint16_t value) { CurrentMachine().Out16(port, value); }
+uint16_t PortIn16(uint16_t port) {
+  return CurrentMachine().In16(port);
+}
+void PortOut16(uint16_t port, uint16_t value) {
+  CurrentMachine().Out16(port, value);
+}
 
 bool DisableInterrupts() {
   pc::Interrupts& cpu = CurrentMachine().interrupts();
@@ -26,7 +30,9 @@ void EnableInterrupts() {
   machine.AdvanceTo(machine.now_ns());  // a request held off meanwhile is taken now
 }
 
-void CallInterrupt(uint8_t n, RegisterImage& regs) { CurrentMachine().SoftwareInterrupt(n, regs); }
+void CallInterrupt(uint8_t n, RegisterImage& regs) {
+  CurrentMachine().SoftwareInterrupt(n, regs);
+}
 
 FarPtr GetInterruptVector(uint8_t n) {
   RegisterImage regs;
@@ -55,7 +61,11 @@ void MemoryWindow::CopyFrom(uint32_t offset, std::span<const uint8_t> source) {
   std::copy_n(source.begin(), n, bytes_.begin() + offset);
 }
 
-MemoryWindow GraphicsWindow() { return MemoryWindow(CurrentMachine().vga().graphics_memory()); }
-MemoryWindow TextWindow() { return MemoryWindow(CurrentMachine().vga().text_memory()); }
+MemoryWindow GraphicsWindow() {
+  return MemoryWindow(CurrentMachine().vga().graphics_memory());
+}
+MemoryWindow TextWindow() {
+  return MemoryWindow(CurrentMachine().vga().text_memory());
+}
 
 }  // namespace vurmat::runtime

@@ -15,8 +15,12 @@ using pc::FarPtr;
 using pc::RegisterImage;
 
 // Byte port I/O, inline: the mixer's interrupt makes five of these 22050 times a second.
-inline uint8_t PortIn8(uint16_t port) { return CurrentMachine().In8(port); }
-inline void PortOut8(uint16_t port, uint8_t value) { CurrentMachine().Out8(port, value); }
+inline uint8_t PortIn8(uint16_t port) {
+  return CurrentMachine().In8(port);
+}
+inline void PortOut8(uint16_t port, uint8_t value) {
+  CurrentMachine().Out8(port, value);
+}
 uint16_t PortIn16(uint16_t port);
 void PortOut16(uint16_t port, uint16_t value);
 

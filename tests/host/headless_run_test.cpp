@@ -7,8 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -121,7 +119,8 @@ TEST(HeadlessSession, DacDumpHoldsEveryByteTheDacReceived) {
   link.keys = &session.typed_keys();
   EXPECT_EQ(session.Run(link), 0);
   std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> dumped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> dumped((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
   std::filesystem::remove(path);
   EXPECT_GE(sent.size(), 50u);  // 18.2 interrupts a second
   EXPECT_EQ(dumped, sent);

@@ -7,7 +7,8 @@ namespace {
 
 TEST(Options, UnderstoodOptions) {
   const ParseResult r = ParseOptions({"--headless", "--keys", "0", "--heap", "400000", "--trace-io",
-                                      "io.txt", "--clock", "1999-12-31 23:59:58", "--snapshot-at", "1.5,20", "--dac-dump", "bytes.raw"});
+                                      "io.txt", "--clock", "1999-12-31 23:59:58", "--snapshot-at",
+                                      "1.5,20", "--dac-dump", "bytes.raw"});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.front_end, FrontEnd::kHeadless);
   EXPECT_EQ(r.options.keys, "0");
@@ -23,8 +24,8 @@ TEST(Options, SoundCards) {
   EXPECT_EQ(defaults.gus_port, 0x240);
   EXPECT_EQ(defaults.sb_port, 0x220);
   EXPECT_EQ(defaults.dac_port, std::nullopt);
-  const ParseResult r = ParseOptions({"--gus-port", "260", "--gus-memory", "512", "--no-sb", "--dac-port",
-                                      "0x378", "--sb-filter"});
+  const ParseResult r = ParseOptions({"--gus-port", "260", "--gus-memory", "512", "--no-sb",
+                                      "--dac-port", "0x378", "--sb-filter"});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.gus_port, 0x260);
   EXPECT_EQ(r.options.gus_memory_kb, 512u);
@@ -42,9 +43,9 @@ TEST(Options, Recording) {
   EXPECT_EQ(defaults.record.width, 1440);
   EXPECT_EQ(defaults.record.height, 1080);
   EXPECT_FALSE(defaults.record.overwrite);
-  const ParseResult r = ParseOptions({"--record", "show.mkv", "--record-codec", "h264", "--record-audio",
-                                      "pcm", "--record-size", "960x720", "--force", "--snapshot-at",
-                                      "3,end"});
+  const ParseResult r =
+      ParseOptions({"--record", "show.mkv", "--record-codec", "h264", "--record-audio", "pcm",
+                    "--record-size", "960x720", "--force", "--snapshot-at", "3,end"});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.record.path, "show.mkv");
   EXPECT_EQ(r.options.record.video, record::VideoCodec::kH264);

@@ -46,13 +46,14 @@ int RunWithKeys(TestMachine& pc, const std::vector<pc::Key>& keys) {
   return RunIntro(*pc);
 }
 
-std::vector<pc::Key> Keys(std::initializer_list<pc::Key> keys) { return keys; }
+std::vector<pc::Key> Keys(std::initializer_list<pc::Key> keys) {
+  return keys;
+}
 
 std::vector<pc::Key> operator+(std::vector<pc::Key> a, const std::vector<pc::Key>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-
 
 TEST(Dialog, DeviceKeysAndWhatTheyChoose) {
   struct Case {
@@ -78,7 +79,8 @@ TEST(Dialog, DeviceKeysAndWhatTheyChoose) {
     RunWithKeys(pc, c.keys);
     EXPECT_EQ(intro_globals.MusicChoice, c.choice) << c.echoed;
     // The show cleared the screen; the dialog's answer is checked through the player.
-    const std::vector<std::string> expected_calls[3] = {{}, {"init 2 592"}, {"init 1 592"}};  // 0x250
+    const std::vector<std::string> expected_calls[3] = {
+        {}, {"init 2 592"}, {"init 1 592"}};  // 0x250
     EXPECT_EQ(player.calls, expected_calls[c.choice]) << c.echoed;
   }
 }
@@ -114,12 +116,14 @@ TEST(Dialog, PortDigitsAndIrqLines) {
     player.init_result = 1;
     player.load_result = 0;
     PlayerScope scope(&player);
-    const int code = RunWithKeys(pc, KeysFor("g") + KeysFor("q") + KeysFor(c.digit) + KeysFor(c.irq_line) +
-                                         std::vector<pc::Key>{testing::EnterKey()});
+    const int code =
+        RunWithKeys(pc, KeysFor("g") + KeysFor("q") + KeysFor(c.digit) + KeysFor(c.irq_line) +
+                            std::vector<pc::Key>{testing::EnterKey()});
     EXPECT_EQ(code, 1);
     EXPECT_EQ(intro_globals.SoundPort, c.port);
     EXPECT_EQ(intro_globals.SoundRate, 44100);
-    EXPECT_EQ(player.calls, (std::vector<std::string>{"init 2 " + std::to_string(c.port), "load off2.mod"}));
+    EXPECT_EQ(player.calls,
+              (std::vector<std::string>{"init 2 " + std::to_string(c.port), "load off2.mod"}));
     EXPECT_EQ(ScreenRow(*pc, 6).substr(0, 33), "Error with music module OFF2.MOD!");
     EXPECT_EQ(ScreenRow(*pc, 7), std::string(80, ' '));
   }
@@ -195,7 +199,8 @@ TEST(MainLine, FourLinesAreShown1500msApartAndAKeyMeanwhileStaysWaiting) {
     std::vector<int64_t> shown_ns = std::vector<int64_t>(4, -1);
     void AtSafePoint(pc::Machine& m) override {
       for (int row = 1; row <= 4; ++row)
-        if (shown_ns[row - 1] < 0 && testing::ScreenRow(m, row)[0] != ' ') shown_ns[row - 1] = m.now_ns();
+        if (shown_ns[row - 1] < 0 && testing::ScreenRow(m, row)[0] != ' ')
+          shown_ns[row - 1] = m.now_ns();
     }
     void WaitingForKey(pc::Machine& m) override { keys->WaitingForKey(m); }
   } watch;

@@ -68,7 +68,8 @@ testing::TestModule EffectsModule() {
   cell(0, 32, 0, 1, 28, 0x6, 0x01);  // vibrato + volume slide
   cell(0, 40, 2, 3, 20, 0x7, 0x38);  // tremolo
   cell(0, 48, 1, 2, 30, 0xF, 0x50);  // tempo 80
-  for (int row = 0; row < 64; row += 3) cell(1, row, row % 4, static_cast<uint8_t>(1 + row % 4), 1 + row % 36, 0, 0);
+  for (int row = 0; row < 64; row += 3)
+    cell(1, row, row % 4, static_cast<uint8_t>(1 + row % 4), 1 + row % 36, 0, 0);
   return mod;
 }
 

@@ -16,7 +16,8 @@ TEST(PlayerTables, TellingEntries) {
   EXPECT_EQ(at(8, 0), 907);
   EXPECT_EQ(at(15, 35), 114);
   for (int row = 0; row < kFinetuneRows; ++row)
-    for (int c = 1; c < kPeriodColumns; ++c) EXPECT_LT(at(row, c), at(row, c - 1)) << row << " " << c;
+    for (int c = 1; c < kPeriodColumns; ++c)
+      EXPECT_LT(at(row, c), at(row, c - 1)) << row << " " << c;
   EXPECT_EQ(sineTable[16], 255);
   EXPECT_EQ(sineTable[32], 0);
   EXPECT_EQ(sineTable[48], -255);

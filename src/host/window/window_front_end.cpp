@@ -151,8 +151,7 @@ int RunWindow(const Options& options) {
 
   window::WindowLink link(session.machine(), *presenter, audio.get(),
                           window::ScreenshotDirectory(Environment), session.typed_keys(),
-                          session.play_mode() ? &session.play_status() : nullptr,
-                          options.record);
+                          session.play_mode() ? &session.play_status() : nullptr, options.record);
   int code = session.Run(link);
   if (!link.FinishRecording(session.machine())) code = 1;
   if (audio) {

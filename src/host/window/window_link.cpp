@@ -9,8 +9,8 @@
 namespace vurmat::host::window {
 
 WindowLink::WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
-                       std::filesystem::path screenshots, TypedKeys& typed,
-                       const PlayStatus* play, record::RecordSettings recording)
+                       std::filesystem::path screenshots, TypedKeys& typed, const PlayStatus* play,
+                       record::RecordSettings recording)
     : presenter_(presenter),
       audio_(audio),
       screenshots_(std::move(screenshots)),

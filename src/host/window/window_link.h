@@ -26,8 +26,8 @@ class WindowLink final : public pc::HostLink {
   // recording: the settings of Shift+F12's recordings (numbered in the screenshot folder);
   // with a path, that recording runs from power-on.
   WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* audio,
-             std::filesystem::path screenshots, TypedKeys& typed,
-             const PlayStatus* play = nullptr, record::RecordSettings recording = {});
+             std::filesystem::path screenshots, TypedKeys& typed, const PlayStatus* play = nullptr,
+             record::RecordSettings recording = {});
 
   void AtSafePoint(pc::Machine& machine) override;
   void WaitingForKey(pc::Machine& machine) override;
