@@ -1,8 +1,11 @@
 // Writes the module loader fuzzer's seed corpus: small modules of every layout the loader
 // tells apart. Run by hand after a change, then commit the files:
 //   build/release/tests/support/write_module_seeds fuzz/corpus/module
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,38 @@ std::vector<std::pair<std::string, TestModule>> Seeds() {
   return seeds;
 }
 
+// The soundtrack's header and patterns with every sample cut to at most 32 bytes and its loop
+// kept inside them: the real song's rows and effects, at a size the fuzzer can mutate.
+std::vector<uint8_t> ShortSoundtrack() {
+  std::ifstream in(std::filesystem::path(VURMAT_TEST_DATA_DIR) / "off2.mod", std::ios::binary);
+  const std::vector<uint8_t> whole{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+  constexpr size_t kOrders = 952, kPatterns = 1084, kMaxWords = 16;
+  if (whole.size() < kPatterns) return {};
+  const size_t patterns =
+      size_t{*std::max_element(whole.begin() + kOrders, whole.begin() + kOrders + 128)} + 1;
+  const size_t data_at = kPatterns + patterns * 1024;
+  std::vector<uint8_t> out(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(data_at));
+  size_t from = data_at;
+  const auto word = [&](size_t at) { return size_t{out[at]} << 8 | out[at + 1]; };
+  const auto put = [&](size_t at, size_t value) {
+    out[at] = static_cast<uint8_t>(value >> 8);
+    out[at + 1] = static_cast<uint8_t>(value);
+  };
+  for (size_t k = 0; k < 31; ++k) {
+    const size_t header = 20 + k * 30;
+    const size_t words = word(header + 22);
+    const size_t kept = std::min(words, kMaxWords);
+    put(header + 22, kept);
+    put(header + 26, std::min(word(header + 26), kept / 2));
+    if (word(header + 28) > 1) put(header + 28, kept - word(header + 26));
+    const auto begin = whole.begin() + static_cast<std::ptrdiff_t>(std::min(from, whole.size()));
+    out.insert(out.end(), begin, begin + static_cast<std::ptrdiff_t>(kept * 2));
+    from += words * 2;
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,5 +112,11 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   for (const auto& [name, module] : Seeds())
     vurmat::testing::WriteFile(folder, name, ModuleBytes(module));
+  const std::vector<uint8_t> soundtrack = ShortSoundtrack();
+  if (soundtrack.empty()) {
+    std::fprintf(stderr, "no soundtrack in %s\n", VURMAT_TEST_DATA_DIR);
+    return 1;
+  }
+  vurmat::testing::WriteFile(folder, "soundtrack-short-samples.mod", soundtrack);
   return 0;
 }

@@ -227,6 +227,11 @@ pc::Key ControlKey(uint8_t c) {
   }
 }
 
+// The bytes of the UTF-8 character that starts with lead.
+size_t Utf8Length(uint8_t lead) {
+  return lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+}
+
 }  // namespace
 
 std::vector<pc::Key> DecodeTerminalKeys(std::string& pending, bool flush) {
@@ -247,6 +252,7 @@ std::vector<pc::Key> DecodeTerminalKeys(std::string& pending, bool flush) {
       }
       if (parse == Parse::kNotASequence) {
         // Esc and a character: that character with Alt (scan code, ASCII 0), where it has a key.
+        if (rest.size() < 1 + Utf8Length(static_cast<uint8_t>(rest[1])) && !flush) break;
         size_t at = 1;
         const char32_t u = base::DecodeUtf8(rest, at);
         const auto plain = u >= 0x20 && u != 0x7F ? KeyForCharacter(u) : std::nullopt;
@@ -270,8 +276,7 @@ std::vector<pc::Key> DecodeTerminalKeys(std::string& pending, bool flush) {
       continue;
     }
     // A UTF-8 character; wait if it is not complete yet.
-    const size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-    if (rest.size() < length && !flush) break;
+    if (rest.size() < Utf8Length(c) && !flush) break;
     size_t at = 0;
     const char32_t u = base::DecodeUtf8(rest, at);
     if (const auto key = KeyForCharacter(u)) keys.push_back(*key);

@@ -11,13 +11,17 @@
 # dry every 0.3 s, a late sound server dropped its start), and what stalls the machine thread
 # (presents of fades and scenes, key waits) is in this part as in the rest of the show.
 #
-# Usage: window_sound_test.sh disk|pulseaudio VURMAT X11_CLOSE_WINDOW [SCALE]
+# With KEYS (e.g. 's2<Enter>': the whole show with music, to its own end), the run plays what
+# they ask instead, under the same conditions, and the device must have been given sound.
+#
+# Usage: window_sound_test.sh disk|pulseaudio VURMAT X11_CLOSE_WINDOW [SCALE] [KEYS]
 set -uo pipefail
 
 driver=$1
 vurmat=$2
 close_window=$3
 scale=${4:+--scale $4}
+keys=${5:-'0<at 35s>x'}
 here=$(dirname "$(readlink -f "$0")")
 
 fail() {
@@ -75,9 +79,9 @@ case $driver in
   *) fail "unknown driver" ;;
 esac
 
-# No music; a key at 35 s ends the show.
+# By default no music, and a key at 35 s ends the show.
 # shellcheck disable=SC2086
-VURMAT_AUDIO_STATS=1 "$vurmat" --window $scale --keys '0<at 35s>x' > out.txt 2> err.txt
+VURMAT_AUDIO_STATS=1 "$vurmat" --window $scale --keys "$keys" > out.txt 2> err.txt
 code=$?
 [[ $code == 0 ]] || fail "the run ended with $code"
 grep -q 'no sound device' err.txt && fail "the $driver sound device was not taken"
@@ -92,6 +96,9 @@ latency=$(sed -E 's/.* max ([0-9.]+) ms,.*/\1/' <<< "$stats")
 awk -v l="$latency" 'BEGIN { exit !(l > 0 && l <= 50) }' || fail "latency up to $latency ms"
 grep -q -i -E 'sanitizer|leak' err.txt && fail "a sanitizer complained"
 [[ -s out.txt ]] || fail "no final text screen"
+if [[ $driver == disk && $keys != 0* ]]; then
+  [[ $(tr -d '\0' < sound.raw | head -c 100000 | wc -c) -gt 0 ]] || fail "the device got only silence"
+fi
 
 # Closed while the sound plays: exit 0 and nothing at all on either stream.
 # shellcheck disable=SC2086
