@@ -84,18 +84,8 @@ void Start(uint16_t rate_hz) {
   g.samplesPerTick = g.samplesPerTickAt125 = static_cast<uint16_t>(rate_hz / 50);
   g.gusRate = kGusRateHz;
   player::BuildStepTable();
-  g.speed = 6;
-  g.tick = 5;
-  g.row = 63;
-  g.curPattern = 0;
-  g.orderPos = 0xFFFF;
-  g.tickCountdown = 1;
-  g.patternDelay = 0;
-  for (player::ChannelState& ch : g.channels) {
-    ch = player::ChannelState{};
-    ch.endOffset = 0xFFFF;
-    ch.loopCount = -1;
-  }
+  g.channels = {};
+  player::RewindSong();
 }
 
 // The first broken promise of the playing state, or nothing.

@@ -44,8 +44,19 @@ runtime::FarPtr HandlerFor(uint16_t device) {
   return *slot;
 }
 
-void ResetChannels() {
-  for (ChannelState& ch : player_globals.channels) {
+}  // namespace
+
+void RewindSong() {
+  PlayerGlobals& g = player_globals;
+  g.speed = 6;
+  g.tick = 5;
+  g.row = 63;
+  g.curPattern = 0;
+  g.orderPos = 0xFFFF;
+  g.tickCountdown = 1;
+  g.patternDelay = 0;
+  // The other channel fields (period, note, effect memories, loopRow) keep what they hold.
+  for (ChannelState& ch : g.channels) {
     ch.stepFrac = 0;
     ch.stepInt = 0;
     ch.active = 0;
@@ -58,8 +69,6 @@ void ResetChannels() {
     ch.sample = 0;
   }
 }
-
-}  // namespace
 
 uint16_t PlayerInit(uint16_t device_code, uint16_t port) {
   PlayerGlobals& g = player_globals;
@@ -100,15 +109,7 @@ uint16_t PlayerStart(uint16_t rate_hz) {
     SbWaitWriteReady(g.dspWritePort);
     runtime::PortOut8(g.dspWritePort, kDspSpeakerOn);
   }
-  // The first engine tick carries these to row 0 of order position 0, in the first interrupt.
-  g.speed = 6;
-  g.tick = 5;
-  g.row = 63;
-  g.curPattern = 0;
-  g.orderPos = 0xFFFF;
-  g.tickCountdown = 1;
-  g.patternDelay = 0;
-  ResetChannels();
+  RewindSong();
 
   g.oldTimerVector = runtime::GetInterruptVector(kTimerVector);
   const runtime::FarPtr handler = HandlerFor(g.device);

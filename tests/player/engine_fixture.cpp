@@ -6,6 +6,7 @@
 #include <string>
 
 #include "player/engine/engine.h"
+#include "player/lifecycle.h"
 #include "player/tables.h"
 #include "runtime/heap.h"
 
@@ -95,25 +96,7 @@ void ResetAsPlayerStart() {
   g.samplesPerTick = 441;
   g.samplesPerTickAt125 = 441;
   BuildStepTable();
-  g.speed = 6;
-  g.tick = 5;
-  g.row = 63;
-  g.curPattern = 0;
-  g.orderPos = 0xFFFF;
-  g.tickCountdown = 1;
-  g.patternDelay = 0;
-  for (ChannelState& ch : g.channels) {
-    ch.stepFrac = 0;
-    ch.stepInt = 0;
-    ch.active = 0;
-    ch.volume = 0;
-    ch.mixVolume = 0;
-    ch.sampleData = {};
-    ch.samplePos = 0;
-    ch.endOffset = 0xFFFF;
-    ch.loopCount = -1;
-    ch.sample = 0;
-  }
+  RewindSong();
 }
 
 EngineTest::EngineTest() {
