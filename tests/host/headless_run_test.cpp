@@ -7,9 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "base/endian.h"
@@ -39,6 +36,15 @@ ProcessRun RunExecutable(const std::string& args) {
   return run;
 }
 
+// Types the script's keys one per wait for a key; a wait with none left stops the run (code 3).
+struct TypedKeysLink final : pc::HostLink {
+  explicit TypedKeysLink(TypedKeys& typed) : keys(typed) {}
+  void WaitingForKey(pc::Machine& machine) override {
+    if (!keys.PressNext(machine)) throw HostStop{3, ""};
+  }
+  TypedKeys& keys;
+};
+
 TEST(HeadlessExecutable, AnswerZeroEndsWithTheClosingLineAndCode0) {
   const ProcessRun run = RunExecutable("--headless --keys 0");
   EXPECT_EQ(run.exit_code, 0);
@@ -63,12 +69,6 @@ TEST(HeadlessExecutable, ExitCodesOfTheHost) {
   }
 }
 
-}  // namespace
-}  // namespace vurmat::host
-
-namespace vurmat::host {
-namespace {
-
 // The run's virtual time is made of its waits and its port accesses, nothing else.
 TEST(HeadlessSession, VirtualRunTimeIsTheSumOfItsWaitsAndPortAccesses) {
   Options options;
@@ -76,13 +76,7 @@ TEST(HeadlessSession, VirtualRunTimeIsTheSumOfItsWaitsAndPortAccesses) {
   options.keys = "0";
   options.clock = "1999-12-31 12:00:00";
   Session session(options);
-  struct Link final : pc::HostLink {
-    TypedKeys* keys = nullptr;
-    void WaitingForKey(pc::Machine& m) override {
-      if (!keys->PressNext(m)) throw HostStop{3, ""};
-    }
-  } link;
-  link.keys = &session.typed_keys();
+  TypedKeysLink link(session.typed_keys());
   EXPECT_EQ(session.Run(link), 0);
   const pc::Machine& m = session.machine();
   EXPECT_GE(m.delayed_ns(), 6'000'000'000);  // the four lines at least
@@ -110,13 +104,7 @@ TEST(HeadlessSession, DacDumpHoldsEveryByteTheDacReceived) {
     m.Out8(0x379, 0xEE);  // another port: not the DAC's
     m.Out8(0x20, 0x20);
   }));
-  struct Link final : pc::HostLink {
-    TypedKeys* keys = nullptr;
-    void WaitingForKey(pc::Machine& machine) override {
-      if (!keys->PressNext(machine)) throw HostStop{3, ""};
-    }
-  } link;
-  link.keys = &session.typed_keys();
+  TypedKeysLink link(session.typed_keys());
   EXPECT_EQ(session.Run(link), 0);
   std::ifstream in(path, std::ios::binary);
   const std::vector<uint8_t> dumped((std::istreambuf_iterator<char>(in)),
@@ -125,12 +113,6 @@ TEST(HeadlessSession, DacDumpHoldsEveryByteTheDacReceived) {
   EXPECT_GE(sent.size(), 50u);  // 18.2 interrupts a second
   EXPECT_EQ(dumped, sent);
 }
-
-}  // namespace
-}  // namespace vurmat::host
-
-namespace vurmat::host {
-namespace {
 
 // The WAV of a whole show holds every tap frame from power-on to the end: as long as the show.
 TEST(HeadlessSession, WavOfTheWholeShowIsAsLongAsTheShow) {
@@ -141,13 +123,7 @@ TEST(HeadlessSession, WavOfTheWholeShowIsAsLongAsTheShow) {
   options.clock = "1999-12-31 12:00:00";
   options.wav_path = wav;
   Session session(options);
-  struct Link final : pc::HostLink {
-    TypedKeys* keys = nullptr;
-    void WaitingForKey(pc::Machine& m) override {
-      if (!keys->PressNext(m)) throw HostStop{3, ""};
-    }
-  } link;
-  link.keys = &session.typed_keys();
+  TypedKeysLink link(session.typed_keys());
   ASSERT_EQ(session.Run(link), 0);
   std::ifstream in(wav, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
