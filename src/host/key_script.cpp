@@ -168,33 +168,38 @@ KeyScriptResult ParseKeyScript(std::string_view text) {
   return result;
 }
 
-std::string FormatKeyLog(const std::vector<pc::LoggedKey>& log, std::optional<pc::CivilTime> clock) {
-  std::string out;
-  if (clock) out += "<clock " + FormatCivilTime(*clock) + ">";
-  for (const pc::LoggedKey& logged : log) {
-    char at[48];
-    std::snprintf(at, sizeof at, "<at %lld.%09llds>", static_cast<long long>(logged.at_ns / 1'000'000'000),
-                  static_cast<long long>(logged.at_ns % 1'000'000'000));
-    out += at;
-    const pc::Key key = logged.key;
-    std::string spelled;
-    for (const NamedKey& k : kNamedKeys)
-      if (k.key == key && k.name != "Space" && k.name != "Delete" && k.name != "gt") {
-        spelled.append("<").append(k.name).append(">");
-        break;
-      }
-    if (spelled.empty() && key.ascii >= 0x20) {
-      const char32_t c = base::Cp437ToUnicode(key.ascii);
-      const auto typed = KeyForCharacter(c);
-      if (typed && *typed == key && c != '<') base::AppendUtf8(spelled, c);
+std::string FormatKeyLogEntry(const pc::LoggedKey& logged) {
+  char at[48];
+  std::snprintf(at, sizeof at, "<at %lld.%09llds>", static_cast<long long>(logged.at_ns / 1'000'000'000),
+                static_cast<long long>(logged.at_ns % 1'000'000'000));
+  std::string out = at;
+  const pc::Key key = logged.key;
+  std::string spelled;
+  for (const NamedKey& k : kNamedKeys)
+    if (k.key == key && k.name != "Space" && k.name != "Delete" && k.name != "gt") {
+      spelled.append("<").append(k.name).append(">");
+      break;
     }
-    if (spelled.empty()) {
-      char word[16];
-      std::snprintf(word, sizeof word, "<key %04X>", key.word());
-      spelled = word;
-    }
-    out += spelled;
+  if (spelled.empty() && key.ascii >= 0x20) {
+    const char32_t c = base::Cp437ToUnicode(key.ascii);
+    const auto typed = KeyForCharacter(c);
+    if (typed && *typed == key && c != '<') base::AppendUtf8(spelled, c);
   }
+  if (spelled.empty()) {
+    char word[16];
+    std::snprintf(word, sizeof word, "<key %04X>", key.word());
+    spelled = word;
+  }
+  return out + spelled;
+}
+
+std::string FormatKeyLogStart(std::optional<pc::CivilTime> clock) {
+  return clock ? "<clock " + FormatCivilTime(*clock) + ">" : std::string();
+}
+
+std::string FormatKeyLog(const std::vector<pc::LoggedKey>& log, std::optional<pc::CivilTime> clock) {
+  std::string out = FormatKeyLogStart(clock);
+  for (const pc::LoggedKey& logged : log) out += FormatKeyLogEntry(logged);
   return out;
 }
 

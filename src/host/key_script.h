@@ -60,6 +60,10 @@ std::optional<pc::Key> KeyForName(std::string_view name);
 
 // Writes a key log in this syntax, every key after its <at ...>, so that parsing it replays it.
 std::string FormatKeyLog(const std::vector<pc::LoggedKey>& log, std::optional<pc::CivilTime> clock);
+// The pieces of a key log, for one written as the keys come: what goes before the first key
+// (the clock, if any), then one key after its <at ...>.
+std::string FormatKeyLogStart(std::optional<pc::CivilTime> clock);
+std::string FormatKeyLogEntry(const pc::LoggedKey& logged);
 
 // Parses "YYYY-MM-DD HH:MM:SS" (or with a T between).
 std::optional<pc::CivilTime> ParseCivilTime(std::string_view text);

@@ -35,12 +35,6 @@ pc::CivilTime HostLocalTime() {
   return t;
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  return static_cast<bool>(out);
-}
-
 }  // namespace
 
 Session::Session(const Options& options) : options_(options) {
@@ -111,6 +105,23 @@ int Session::Run(pc::HostLink& link) {
       std::cerr << "vurmat: cannot write " << options_.dac_dump_path << '\n';
     }
   }
+  // The key log is written as the keys come, each flushed: however the run ends, what was
+  // typed until then is on disk.
+  std::ofstream key_log;
+  struct KeyLogGuard {
+    pc::Machine* machine = nullptr;
+    ~KeyLogGuard() {
+      if (machine) machine->set_key_listener(nullptr);
+    }
+  } key_log_guard;
+  if (!options_.key_log_path.empty()) {
+    key_log.open(options_.key_log_path, std::ios::binary);
+    key_log << FormatKeyLogStart(power_on_) << std::flush;
+    machine_->set_key_listener([&key_log](const pc::LoggedKey& logged) {
+      key_log << FormatKeyLogEntry(logged) << std::flush;
+    });
+    key_log_guard.machine = machine_.get();
+  }
   StartWav();
   int code = 0;
   try {
@@ -128,8 +139,7 @@ int Session::Run(pc::HostLink& link) {
     std::cerr << "vurmat: cannot write " << options_.trace_events_path << '\n';
   if (trace_ && !WriteTrace())
     std::cerr << "vurmat: cannot write " << options_.trace_io_path << '\n';
-  if (!options_.key_log_path.empty() &&
-      !WriteTextFile(options_.key_log_path, FormatKeyLog(machine_->key_log(), power_on_) + "\n"))
+  if (!options_.key_log_path.empty() && !(key_log << '\n' << std::flush))
     std::cerr << "vurmat: cannot write " << options_.key_log_path << '\n';
   return code;
 }

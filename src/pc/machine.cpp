@@ -235,6 +235,7 @@ Key Machine::WaitKey() {
 
 bool Machine::PressKey(Key key) {
   key_log_.push_back(LoggedKey{now_ns_, key});
+  if (key_listener_) key_listener_(key_log_.back());
   return keyboard_.Push(key);
 }
 

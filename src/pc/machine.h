@@ -121,6 +121,10 @@ class Machine {
   void ScheduleKey(int64_t at_ns, Key key);
   std::optional<int64_t> NextScheduledKeyNs() const;
   const std::vector<LoggedKey>& key_log() const { return key_log_; }
+  // Calls listener with every key as PressKey logs it (a front-end keeps its log on disk).
+  void set_key_listener(std::function<void(const LoggedKey&)> listener) {
+    key_listener_ = std::move(listener);
+  }
 
   // What virtual time was spent on: delays asked for, and port accesses made.
   int64_t delayed_ns() const { return delayed_ns_; }
@@ -228,6 +232,7 @@ class Machine {
 
   std::multimap<int64_t, Key> scheduled_keys_;
   std::vector<LoggedKey> key_log_;
+  std::function<void(const LoggedKey&)> key_listener_;
 };
 
 }  // namespace vurmat::pc
