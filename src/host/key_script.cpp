@@ -170,7 +170,8 @@ KeyScriptResult ParseKeyScript(std::string_view text) {
 
 std::string FormatKeyLogEntry(const pc::LoggedKey& logged) {
   char at[48];
-  std::snprintf(at, sizeof at, "<at %lld.%09llds>", static_cast<long long>(logged.at_ns / 1'000'000'000),
+  std::snprintf(at, sizeof at, "<at %lld.%09llds>",
+                static_cast<long long>(logged.at_ns / 1'000'000'000),
                 static_cast<long long>(logged.at_ns % 1'000'000'000));
   std::string out = at;
   const pc::Key key = logged.key;
@@ -197,7 +198,8 @@ std::string FormatKeyLogStart(std::optional<pc::CivilTime> clock) {
   return clock ? "<clock " + FormatCivilTime(*clock) + ">" : std::string();
 }
 
-std::string FormatKeyLog(const std::vector<pc::LoggedKey>& log, std::optional<pc::CivilTime> clock) {
+std::string FormatKeyLog(const std::vector<pc::LoggedKey>& log,
+                         std::optional<pc::CivilTime> clock) {
   std::string out = FormatKeyLogStart(clock);
   for (const pc::LoggedKey& logged : log) out += FormatKeyLogEntry(logged);
   return out;

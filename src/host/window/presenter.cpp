@@ -10,6 +10,7 @@ namespace vurmat::host::window {
 namespace {
 constexpr picture::Size kBaseWindow{320, 240};
 constexpr int kDefaultRefreshHz = 60;
+constexpr Uint64 kFrameWaitMs = 100;      // for a window manager to say how large its frame is
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString(GL_RENDERER)
 
 // True when the renderer draws on the CPU: SDL's own, or OpenGL on a software rasterizer
@@ -37,11 +38,11 @@ bool HasRenderNode() {
 }
 }  // namespace
 
-picture::Size WindowSize(int scale, picture::Size usable_display) {
+picture::Size WindowSize(int scale, picture::Size usable_display, picture::Size frame) {
   int n = scale;
   if (n <= 0) {
-    n = std::min(usable_display.width * 9 / 10 / kBaseWindow.width,
-                 usable_display.height * 9 / 10 / kBaseWindow.height);
+    n = std::min((usable_display.width - frame.width) / kBaseWindow.width,
+                 (usable_display.height - frame.height) / kBaseWindow.height);
     n = std::max(n, 1);
   }
   return picture::Size{kBaseWindow.width * n, kBaseWindow.height * n};
@@ -58,8 +59,7 @@ bool Presenter::Open(const PresenterSettings& settings, std::string* error) {
   SDL_Rect usable{0, 0, 1280, 1024};
   SDL_GetDisplayUsableBounds(0, &usable);
   const picture::Size size = WindowSize(settings.scale, picture::Size{usable.w, usable.h});
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              size.width, size.height, flags);
   if (!window_) {
@@ -67,6 +67,8 @@ bool Presenter::Open(const PresenterSettings& settings, std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kBaseWindow.width, kBaseWindow.height);
+  x11_ = std::make_unique<X11Window>(window_);
+  if (settings.scale <= 0) FitToDisplay(picture::Size{usable.w, usable.h});
   // No vsync: presenting never blocks the machine; presents are spaced by the refresh rate.
   // Without a GPU render node any OpenGL would be a software rasterizer: go to SDL's own
   // renderer straight away instead of loading one only to put it away again.
@@ -99,7 +101,30 @@ bool Presenter::Open(const PresenterSettings& settings, std::string* error) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
+  if (settings.fullscreen) SetFullscreen(true);
   return true;
+}
+
+void Presenter::FitToDisplay(picture::Size usable) {
+  // A window manager puts its frame around the window as it maps it, and says how large it is
+  // in an event that may come a moment later; without one there is no frame.
+  const bool managed = !x11_ || x11_->ManagerDoesFullscreen();
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const auto until = SDL_GetTicks64() + kFrameWaitMs;
+  while (managed) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+        top + left + bottom + right > 0)
+      break;
+    if (SDL_GetTicks64() >= until) break;
+    SDL_Delay(1);
+  }
+  const picture::Size size = WindowSize(0, usable, picture::Size{left + right, top + bottom});
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (size == picture::Size{w, h}) return;
+  SDL_SetWindowSize(window_, size.width, size.height);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 Presenter::~Presenter() {
@@ -107,7 +132,10 @@ Presenter::~Presenter() {
   if (prescaled_) SDL_DestroyTexture(prescaled_);
   if (source_) SDL_DestroyTexture(source_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
+  if (window_ && x11_)
+    x11_->Destroy(window_);
+  else if (window_)
+    SDL_DestroyWindow(window_);
 }
 
 picture::Rect Presenter::picture_rect() const {
@@ -202,9 +230,42 @@ void Presenter::TargetsLost() {
 }
 
 void Presenter::ToggleFullscreen() {
-  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SetFullscreen(!fullscreen());
+}
+
+bool Presenter::fullscreen() const {
+  return covering_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Presenter::SetFullscreen(bool on) {
+  if (on == fullscreen()) return;
+  // Without a window manager SDL's fullscreen only tells SDL: the window would keep its size
+  // while SDL draws for the display's.
+  if (covering_ || (on && x11_ && !x11_->ManagerDoesFullscreen()))
+    CoverDisplay(on);
+  else
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   Redraw();
+}
+
+void Presenter::CoverDisplay(bool on) {
+  if (on) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) return;
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    SDL_RaiseWindow(window_);
+  } else {
+    SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+  covering_ = on;
+}
+
+void Presenter::Observe(const SDL_Event& event) {
+  if (x11_) x11_->Observe(event);
 }
 
 void Presenter::SetTitle(const std::string& title) {

@@ -11,6 +11,7 @@
 #include "host/picture/console_font.h"
 #include "host/picture/rgb_image.h"
 #include "host/picture/sharp_scale.h"
+#include "host/window/x11_window.h"
 #include "pc/vga/frame_snapshot.h"
 
 namespace vurmat::host::window {
@@ -21,9 +22,10 @@ struct PresenterSettings {
   std::string title = "vurmat";
 };
 
-// Returns the default window size: the largest whole multiple of 320x240 that fits in 90 %
-// of the usable display area (at least 320x240), or scale times 320x240.
-picture::Size WindowSize(int scale, picture::Size usable_display);
+// Returns the default window size: the largest whole multiple of 320x240 whose window, with
+// the frame a window manager puts around it (its borders' total width and height), fits in the
+// usable display area (at least 320x240); or scale times 320x240.
+picture::Size WindowSize(int scale, picture::Size usable_display, picture::Size frame = {});
 
 class Presenter {
  public:
@@ -41,6 +43,12 @@ class Presenter {
   // The renderer lost its target textures (SDL_RENDER_TARGETS_RESET): draw them again.
   void TargetsLost();
   void ToggleFullscreen();
+  // True while the window is fullscreen (the window manager's, or covering the display).
+  bool fullscreen() const;
+  // Takes each of SDL's events (the window's destruction is seen among them).
+  void Observe(const SDL_Event& event);
+  // True once the window was destroyed from outside (nothing can be shown any more).
+  bool destroyed() const { return x11_ && x11_->destroyed(); }
   void SetTitle(const std::string& title);
 
   // What is on screen: the frame's raw picture and where the 4:3 picture lies in the window.
@@ -53,6 +61,9 @@ class Presenter {
  private:
   Presenter(picture::ConsoleFont font) : font_(std::move(font)) {}
   bool Open(const PresenterSettings& settings, std::string* error);
+  void FitToDisplay(picture::Size usable);
+  void SetFullscreen(bool on);
+  void CoverDisplay(bool on);
   void Upload();
   void Draw();
   void DrawScaledOnCpu(const SDL_Rect& dest);
@@ -73,6 +84,11 @@ class Presenter {
   std::unique_ptr<pc::FrameSnapshot> shown_;
   picture::RgbImage image_;
   double refresh_interval_s_ = 1.0 / 60;
+  std::unique_ptr<X11Window> x11_;
+  // Fullscreen without a window manager that keeps it: the window moved and sized over the
+  // display, and where it was before.
+  bool covering_ = false;
+  picture::Rect windowed_{};
 };
 
 }  // namespace vurmat::host::window

@@ -58,12 +58,14 @@ void WindowLink::PumpEvents(pc::Machine& machine) {
   std::vector<pc::Key> keys;
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event, machine, keys);
+  if (presenter_.destroyed()) Close();
   translator_.EndOfEvents(keys);
   for (const pc::Key& key : keys) machine.PressKey(key);
 }
 
 void WindowLink::HandleEvent(const SDL_Event& event, pc::Machine& machine,
                              std::vector<pc::Key>& keys) {
+  presenter_.Observe(event);
   switch (event.type) {
     case SDL_QUIT:
       Close();
@@ -143,6 +145,7 @@ void WindowLink::Pause(pc::Machine& machine) {
   while (paused_) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, 100)) HandleEvent(event, machine, dropped);
+    if (presenter_.destroyed()) Close();
     dropped.clear();
   }
   translator_.EndOfEvents(dropped);

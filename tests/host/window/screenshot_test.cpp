@@ -90,12 +90,25 @@ TEST_F(ScreenshotTest, NumberedPairsNeverOverwrite) {
   EXPECT_FALSE(error.empty());
 }
 
-TEST(WindowSizeTest, FitsTheDisplayInWholeMultiplesOf320x240) {
-  EXPECT_EQ(WindowSize(0, {1920, 1080}), (picture::Size{1280, 960}));
-  EXPECT_EQ(WindowSize(0, {1280, 1024}), (picture::Size{960, 720}));
-  EXPECT_EQ(WindowSize(0, {3840, 2160}), (picture::Size{2560, 1920}));
-  EXPECT_EQ(WindowSize(0, {300, 200}), (picture::Size{320, 240}));
-  EXPECT_EQ(WindowSize(2, {1920, 1080}), (picture::Size{640, 480}));
+TEST(WindowSizeTest, FitsTheDisplayWithItsFrameInWholeMultiplesOf320x240) {
+  struct Case {
+    int scale;
+    picture::Size usable, frame, expected;
+  };
+  const Case cases[] = {
+      {0, {1280, 1024}, {}, {1280, 960}},       // exactly as wide as the display
+      {0, {1280, 1024}, {2, 25}, {960, 720}},   // a frame's two borders no longer fit
+      {0, {1920, 1053}, {0, 37}, {1280, 960}},  // a panel and a title bar
+      {0, {3840, 2160}, {}, {2880, 2160}},
+      {0, {3840, 2160}, {0, 1}, {2560, 1920}},
+      {0, {300, 200}, {}, {320, 240}},  // never smaller than 1x
+      {2, {1920, 1080}, {}, {640, 480}},
+      {5, {1280, 1024}, {}, {1600, 1200}},  // --scale is taken as asked
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WindowSize(c.scale, c.usable, c.frame), c.expected)
+        << c.usable.width << "x" << c.usable.height << " frame " << c.frame.width << "x"
+        << c.frame.height;
 }
 
 }  // namespace
