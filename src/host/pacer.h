@@ -13,6 +13,9 @@ class Pacer {
 
   // Sleeps until the host clock reaches virtual time now_ns (relative to the first call).
   void Hold(int64_t now_ns);
+  // Returns how far virtual time now_ns is ahead of the host clock (negative: behind), for a
+  // front-end that sleeps its own way; a lag beyond kMaxLagNs is forgotten first, as in Hold.
+  int64_t AheadNs(int64_t now_ns);
   // Stops the clock (Pause) until Resume; the virtual time does not move meanwhile.
   void Resume(int64_t now_ns) { Rebase(now_ns); }
   // Returns how many stalls were forgotten so far.

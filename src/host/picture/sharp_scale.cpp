@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace vurmat::host::picture {
@@ -73,13 +74,24 @@ void SharpScaler::Scale(const RgbImage& source, int width, int height, RgbImage&
   out.height = height;
   out.rgb.resize(static_cast<size_t>(height) * row_values);
   uint8_t* o = out.rgb.data();
+  // A target row that takes one source row alone (most of them: only the rows at a source
+  // row's edge blend two) is that row rounded, the same for each such row in a run.
+  int plain_row = -1;
   for (const Tap& ty : ys_) {
     const uint16_t* top = rows_.data() + static_cast<size_t>(ty.first) * row_values;
-    const uint16_t* bottom = rows_.data() + static_cast<size_t>(ty.second) * row_values;
-    const uint32_t wa = static_cast<uint32_t>(256 - ty.weight),
-                   wb = static_cast<uint32_t>(ty.weight);
-    for (size_t i = 0; i < row_values; ++i)
-      o[i] = static_cast<uint8_t>((top[i] * wa + bottom[i] * wb + (1u << 15)) >> 16);
+    const bool plain = ty.weight == 0 || ty.first == ty.second;
+    if (plain && plain_row == ty.first) {
+      std::memcpy(o, o - row_values, row_values);
+    } else if (plain) {
+      for (size_t i = 0; i < row_values; ++i) o[i] = static_cast<uint8_t>((top[i] + 128u) >> 8);
+    } else {
+      const uint16_t* bottom = rows_.data() + static_cast<size_t>(ty.second) * row_values;
+      const uint32_t wa = static_cast<uint32_t>(256 - ty.weight),
+                     wb = static_cast<uint32_t>(ty.weight);
+      for (size_t i = 0; i < row_values; ++i)
+        o[i] = static_cast<uint8_t>((top[i] * wa + bottom[i] * wb + (1u << 15)) >> 16);
+    }
+    plain_row = plain ? ty.first : -1;
     o += row_values;
   }
 }

@@ -1,6 +1,7 @@
 #include "host/window/presenter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "host/picture/frame_render.h"
@@ -101,6 +102,8 @@ bool Presenter::Open(const PresenterSettings& settings, std::string* error) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
+  if (!settings.present_log_path.empty())
+    present_log_ = std::fopen(settings.present_log_path.c_str(), "w");
   if (settings.fullscreen) SetFullscreen(true);
   return true;
 }
@@ -131,6 +134,7 @@ Presenter::~Presenter() {
   if (scaled_) SDL_DestroyTexture(scaled_);
   if (prescaled_) SDL_DestroyTexture(prescaled_);
   if (source_) SDL_DestroyTexture(source_);
+  if (present_log_) std::fclose(present_log_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_ && x11_)
     x11_->Destroy(window_);
@@ -144,17 +148,31 @@ picture::Rect Presenter::picture_rect() const {
   return picture::Fit43(picture::Size{std::max(w, 1), std::max(h, 1)});
 }
 
-void Presenter::Show(const pc::FrameSnapshot& frame, bool force) {
-  if (!force && shown_ && picture::SamePicture(*shown_, frame)) return;
+bool Presenter::Show(const pc::FrameSnapshot& frame, bool force) {
+  const bool fresh = !shown_ || !picture::SamePicture(*shown_, frame);
+  if (!force && !fresh) return false;
   if (!shown_) shown_ = std::make_unique<pc::FrameSnapshot>();
   *shown_ = frame;
   picture::RenderFrameInto(frame, font_, image_);
   Upload();
   Draw();
+  LogPresent(fresh);
+  return true;
 }
 
 void Presenter::Redraw() {
-  if (shown_) Draw();
+  if (!shown_) return;
+  Draw();
+  LogPresent(false);
+}
+
+void Presenter::LogPresent(bool fresh) {
+  if (!present_log_) return;
+  const double host_s =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const int64_t ns = shown_->at_ns;
+  std::fprintf(present_log_, "%lld.%09lld %.6f %s\n", static_cast<long long>(ns / 1'000'000'000),
+               static_cast<long long>(ns % 1'000'000'000), host_s, fresh ? "new" : "again");
 }
 
 void Presenter::Upload() {
@@ -262,6 +280,13 @@ void Presenter::CoverDisplay(bool on) {
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
   covering_ = on;
+}
+
+void Presenter::WaitForEvents(int64_t timeout_ns) const {
+  if (x11_)
+    x11_->WaitForEvents(timeout_ns);
+  else if (timeout_ns > 0)
+    SDL_Delay(static_cast<Uint32>((timeout_ns + 999'999) / 1'000'000));
 }
 
 void Presenter::Observe(const SDL_Event& event) {

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ struct PresenterSettings {
   int scale = 0;  // window of scale x (320x240); 0 fits the display
   bool fullscreen = false;
   std::string title = "vurmat";
+  // When not empty, a line for every present: the virtual time of the frame shown (seconds),
+  // the host's time (seconds since the epoch), and "new" for a new picture or "again".
+  std::string present_log_path;
 };
 
 // Returns the default window size: the largest whole multiple of 320x240 whose window, with
@@ -36,8 +40,9 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  // Draws frame if it shows something other than what is on screen (or force), and presents.
-  void Show(const pc::FrameSnapshot& frame, bool force = false);
+  // Draws frame if it shows something other than what is on screen (or force), and presents;
+  // returns whether it did.
+  bool Show(const pc::FrameSnapshot& frame, bool force = false);
   // Presents the last frame again (after an expose or a resize).
   void Redraw();
   // The renderer lost its target textures (SDL_RENDER_TARGETS_RESET): draw them again.
@@ -47,6 +52,8 @@ class Presenter {
   bool fullscreen() const;
   // Takes each of SDL's events (the window's destruction is seen among them).
   void Observe(const SDL_Event& event);
+  // Sleeps for timeout_ns or until an event for SDL_PollEvent may have come.
+  void WaitForEvents(int64_t timeout_ns) const;
   // True once the window was destroyed from outside (nothing can be shown any more).
   bool destroyed() const { return x11_ && x11_->destroyed(); }
   void SetTitle(const std::string& title);
@@ -66,6 +73,7 @@ class Presenter {
   void CoverDisplay(bool on);
   void Upload();
   void Draw();
+  void LogPresent(bool fresh);
   void DrawScaledOnCpu(const SDL_Rect& dest);
 
   picture::ConsoleFont font_;
@@ -85,6 +93,7 @@ class Presenter {
   picture::RgbImage image_;
   double refresh_interval_s_ = 1.0 / 60;
   std::unique_ptr<X11Window> x11_;
+  std::FILE* present_log_ = nullptr;
   // Fullscreen without a window manager that keeps it: the window moved and sized over the
   // display, and where it was before.
   bool covering_ = false;

@@ -135,6 +135,7 @@ int RunWindow(const Options& options) {
   window::PresenterSettings settings;
   settings.scale = options.scale;
   settings.fullscreen = options.fullscreen;
+  settings.present_log_path = Environment("VURMAT_PRESENT_LOG").value_or("");
   std::unique_ptr<window::Presenter> presenter =
       window::Presenter::Create(settings, *font.font, &error);
   if (!presenter) {

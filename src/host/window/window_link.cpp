@@ -31,15 +31,36 @@ WindowLink::WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* aud
 }
 
 void WindowLink::AtSafePoint(pc::Machine& machine) {
-  PumpEvents(machine);
-  if (pause_requested_) Pause(machine);
-  PresentIfDue(false);
-  if (play_) ShowPlayStatus(machine);
-  if (recorder_ && recorder_->failed()) StopRecording(machine);
-  // The sound device takes a period every few milliseconds: hand it the sound as it is made,
+  if (fresh_) PresentIfDue(false);
+  // Between rests the machine only runs; input, sound and the rest are served once it is
+  // kRestAheadNs ahead of the host's clock (or, when it is not keeping up, every
+  // kServiceInterval), and then it sleeps until the host's clock has caught up.
+  const int64_t ahead_ns = pacer_.AheadNs(machine.now_ns());
+  const auto now = std::chrono::steady_clock::now();
+  if (ahead_ns < kRestAheadNs && now < next_service_) return;
+  next_service_ = now + kServiceInterval;
+  // The sound device takes a period every few milliseconds: hand it the sound made so far,
   // not in the tap's 10 ms pieces, so that the ring needs no room for a whole piece.
   if (audio_) machine.FlushAudio();
-  pacer_.Hold(machine.now_ns());
+  PumpEvents(machine, nullptr);
+  if (pause_requested_) Pause(machine);
+  if (play_) ShowPlayStatus(machine);
+  if (recorder_ && recorder_->failed()) StopRecording(machine);
+  Rest(machine);
+}
+
+void WindowLink::Rest(pc::Machine& machine) {
+  for (;;) {
+    const int64_t ahead_ns = pacer_.AheadNs(machine.now_ns());
+    if (ahead_ns <= 0) return;
+    // Input ends the wait at once: a key enters the machine as it is typed.
+    presenter_.WaitForEvents(ahead_ns);
+    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) SDL_PumpEvents();
+    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) continue;
+    PumpEvents(machine, nullptr);
+    if (pause_requested_) Pause(machine);
+    if (fresh_) PresentIfDue(false);
+  }
 }
 
 void WindowLink::ShowPlayStatus(pc::Machine& machine) {
@@ -54,8 +75,9 @@ void WindowLink::WaitingForKey(pc::Machine& machine) {
   machine.Delay(pc::Machine::kPacingQuantumNs);
 }
 
-void WindowLink::PumpEvents(pc::Machine& machine) {
+void WindowLink::PumpEvents(pc::Machine& machine, const SDL_Event* first) {
   std::vector<pc::Key> keys;
+  if (first) HandleEvent(*first, machine, keys);
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event, machine, keys);
   if (presenter_.destroyed()) Close();
@@ -118,8 +140,8 @@ bool WindowLink::HostKey(const SDL_KeyboardEvent& key, pc::Machine& machine) {
 void WindowLink::PresentIfDue(bool force) {
   const auto now = std::chrono::steady_clock::now();
   if (!force && (!fresh_ || now < next_present_)) return;
-  presenter_.Show(*latest_, force);
   fresh_ = false;
+  if (!presenter_.Show(*latest_, force)) return;
   // A little under the refresh interval, so that presents keep up with the display; but
   // where drawing is slow (no GPU, a large window) at least twice its time, so that the
   // machine and its sound keep their share of the thread.
@@ -143,8 +165,9 @@ void WindowLink::Pause(pc::Machine& machine) {
                static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000));
   std::vector<pc::Key> dropped;  // keys typed while paused do not reach the machine
   while (paused_) {
+    presenter_.WaitForEvents(kPausePollNs);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 100)) HandleEvent(event, machine, dropped);
+    while (SDL_PollEvent(&event)) HandleEvent(event, machine, dropped);
     if (presenter_.destroyed()) Close();
     dropped.clear();
   }

@@ -20,6 +20,12 @@ namespace vurmat::host::window {
 
 class WindowLink final : public pc::HostLink {
  public:
+  // How far the machine runs ahead of the host's clock before it rests: a wake-up every few
+  // milliseconds instead of at every safe point, with the ring's fill well below its limit.
+  static constexpr int64_t kRestAheadNs = 4'000'000;
+  static constexpr std::chrono::milliseconds kServiceInterval{4};
+  static constexpr int64_t kPausePollNs = 100'000'000;
+
   // Listens to the machine's frame tap and audio tap (audio may be null: silent). typed are
   // the --keys script's untimed keys, pressed one per wait for a key before the person types.
   // play, when not null, is a --play run's status: shown in the title, and Space pauses.
@@ -39,7 +45,10 @@ class WindowLink final : public pc::HostLink {
   bool FinishRecording(const pc::Machine& machine);
 
  private:
-  void PumpEvents(pc::Machine& machine);
+  // Takes the window's events (first, if given, is one already taken), then presses their keys.
+  void PumpEvents(pc::Machine& machine, const SDL_Event* first);
+  // Sleeps while the machine is ahead of the host's clock; input wakes it.
+  void Rest(pc::Machine& machine);
   void HandleEvent(const SDL_Event& event, pc::Machine& machine, std::vector<pc::Key>& keys);
   bool HostKey(const SDL_KeyboardEvent& key, pc::Machine& machine);
   void PresentIfDue(bool force);
@@ -69,6 +78,7 @@ class WindowLink final : public pc::HostLink {
   bool pause_requested_ = false;
   bool closed_ = false;
   std::chrono::steady_clock::time_point next_present_{};
+  std::chrono::steady_clock::time_point next_service_{};
 };
 
 }  // namespace vurmat::host::window

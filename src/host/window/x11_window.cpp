@@ -3,6 +3,11 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace vurmat::host::window {
 
@@ -77,6 +82,22 @@ void X11Window::Observe(const SDL_Event& event) {
 
 bool X11Window::destroyed() const {
   return display_ && watched.window == window_ && watched.gone;
+}
+
+void X11Window::WaitForEvents(int64_t timeout_ns) const {
+  if (timeout_ns <= 0) return;
+  if (!display_) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(timeout_ns));
+    return;
+  }
+  Display* display = AsDisplay(display_);
+  XFlush(display);
+  if (XEventsQueued(display, QueuedAlready) > 0) return;
+  pollfd fd{ConnectionNumber(display), POLLIN, 0};
+  const timespec timeout{static_cast<time_t>(timeout_ns / 1'000'000'000),
+                         static_cast<long>(timeout_ns % 1'000'000'000)};
+  while (ppoll(&fd, 1, &timeout, nullptr) < 0 && errno == EINTR) {
+  }
 }
 
 void X11Window::Destroy(SDL_Window* window) {

@@ -9,35 +9,10 @@ set -uo pipefail
 vurmat=$1
 module=$2
 
-fail() {
-  echo "FAIL: $*"
-  [[ -s $work/err.txt ]] && { echo "--- err.txt"; cat "$work/err.txt"; }
-  exit 1
-}
-
-for tool in Xvfb xdotool soxi; do
-  command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
-work=$(mktemp -d)
-app_pid=""
-xvfb_pid=""
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2> /dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2> /dev/null
-  wait 2> /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work" || exit 1
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> display.txt 2> xvfb-err.txt &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
-[[ -s display.txt ]] || fail "Xvfb did not start: $(cat xvfb-err.txt)"
-export DISPLAY=":$(head -1 display.txt)"
-export HOME=$work
-export LSAN_OPTIONS="suppressions=$(dirname "$(readlink -f "$0")")/third_party_leaks.supp:print_suppressions=0"
+# shellcheck source=xvfb_session.sh
+source "$(dirname "$(readlink -f "$0")")/xvfb_session.sh" soxi
+fail_files+=(err.txt)
+start_xvfb -noreset
 
 # Waits (at most 20 s) until the window's title matches $1.
 wait_for_title() {

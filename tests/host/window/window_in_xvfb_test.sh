@@ -11,75 +11,21 @@ set -uo pipefail
 vurmat=$1
 picture_check=$2
 close_window=$3
-here=$(dirname "$(readlink -f "$0")")
 
-fail() {
-  echo "FAIL: $*"
-  for f in window-err.txt replay-err.txt; do [[ -s $work/$f ]] && { echo "--- $f"; cat "$work/$f"; }; done
-  exit 1
-}
-
-for tool in Xvfb xdotool import identify setxkbmap ffprobe; do
-  command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
-work=$(mktemp -d)
-app_pid=""
-xvfb_pid=""
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2> /dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2> /dev/null
-  wait 2> /dev/null
-  if [[ -n ${VURMAT_KEEP_TEST_FILES:-} ]]; then echo "files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-cd "$work" || exit 1
-
-# A server of our own on a free display number, which Xvfb writes to fd 3 when ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> display.txt 2> xvfb-err.txt &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
-[[ -s display.txt ]] || fail "Xvfb did not start: $(cat xvfb-err.txt)"
-export DISPLAY=":$(head -1 display.txt)"
+# shellcheck source=xvfb_session.sh
+source "$(dirname "$(readlink -f "$0")")/xvfb_session.sh" import identify setxkbmap ffprobe
+fail_files+=(window-err.txt replay-err.txt)
+start_xvfb -noreset
 # A Finnish layout, so that ä and ö come from their own keys (kept: the server does not reset
 # when its last client goes).
 setxkbmap fi || fail "setxkbmap fi"
-# Screenshots go to ./capture. Sanitizer builds: the libraries under SDL keep a few blocks.
-export HOME=$work
-unset XDG_PICTURES_DIR XDG_CONFIG_HOME
-export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp:print_suppressions=0"
-
-# Waits (at most $3 seconds) until file $1 has a line matching $2.
-wait_for_line() {
-  local tries=$(($3 * 20))
-  for _ in $(seq "$tries"); do
-    grep -q -- "$2" "$1" 2> /dev/null && return 0
-    kill -0 "$app_pid" 2> /dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
 
 # Freezes the machine with Pause, grabs the window, goes on; records "<seconds> <name>".
-shots=0
 freeze_and_grab() {
-  local name=$1 before
-  before=$(grep -c 'paused at' window-err.txt)
-  xdotool key Pause
-  for _ in $(seq 200); do
-    (($(grep -c 'paused at' window-err.txt) > before)) && break
-    sleep 0.05
-  done
-  local line
-  line=$(grep 'paused at' window-err.txt | tail -1)
-  (($(grep -c 'paused at' window-err.txt) > before)) || fail "Pause did not freeze the machine"
-  local seconds
-  seconds=$(sed -E 's/.*paused at ([0-9.]+) s.*/\1/' <<< "$line")
-  import -window "$wid" "$name.png" || fail "import could not grab the window"
+  freeze
+  grab "$1"
   [[ ${2:-} == screenshot ]] && xdotool key F12 && sleep 0.5
-  xdotool key Pause
-  echo "$seconds $name" >> shots.txt
-  shots=$((shots + 1))
+  thaw
 }
 
 # SDL's dummy sound device: the sound path runs (in real time, into nothing).

@@ -22,41 +22,14 @@ vurmat=$2
 close_window=$3
 scale=${4:+--scale $4}
 keys=${5:-'0<at 35s>x'}
-here=$(dirname "$(readlink -f "$0")")
 
-fail() {
-  echo "FAIL ($driver): $*"
-  for f in err.txt close-err.txt pulse.txt; do [[ -s $work/$f ]] && { echo "--- $f"; cat "$work/$f"; }; done
-  exit 1
-}
-
-tools=(Xvfb xdotool)
+fail_label="FAIL ($driver)"
+tools=()
 [[ $driver == pulseaudio ]] && tools+=(pulseaudio)
-for tool in "${tools[@]}"; do
-  command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
-work=$(mktemp -d)
-app_pid=""
-xvfb_pid=""
-pulse_pid=""
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2> /dev/null
-  [[ -n $pulse_pid ]] && kill "$pulse_pid" 2> /dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2> /dev/null
-  wait 2> /dev/null
-  if [[ -n ${VURMAT_KEEP_TEST_FILES:-} ]]; then echo "files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-cd "$work" || exit 1
-export HOME=$work
-export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp:print_suppressions=0"
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> display.txt 2> xvfb-err.txt &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s display.txt ]] && break; sleep 0.1; done
-[[ -s display.txt ]] || fail "Xvfb did not start: $(cat xvfb-err.txt)"
-export DISPLAY=":$(head -1 display.txt)"
+# shellcheck source=xvfb_session.sh
+source "$(dirname "$(readlink -f "$0")")/xvfb_session.sh" "${tools[@]}"
+fail_files+=(err.txt close-err.txt pulse.txt)
+start_xvfb
 
 export SDL_AUDIODRIVER=$driver
 case $driver in
@@ -72,7 +45,7 @@ case $driver in
     pulseaudio --daemonize=no -n --exit-idle-time=-1 --use-pid-file=no --disable-shm \
       --load="module-null-sink sink_name=test_sink" --load="module-native-protocol-unix" \
       --log-target=stderr > pulse.txt 2>&1 &
-    pulse_pid=$!
+    helpers+=($!)
     for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/pulse/native ]] && break; sleep 0.1; done
     [[ -S $XDG_RUNTIME_DIR/pulse/native ]] || fail "the sound server did not start"
     ;;
