@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "host/picture/rgb_image.h"
@@ -40,6 +41,10 @@ class SharpScaler {
  public:
   // Scales source into out (resized to width x height); same result as ScaleSharp.
   void Scale(const RgbImage& source, int width, int height, RgbImage& out);
+  // The same for out holding what the last Update made at these sizes (else it scales all):
+  // makes again only the rows of out that take a source row that changed since; returns
+  // them as [first, end) (empty when nothing changed).
+  std::pair<int, int> Update(const RgbImage& source, int width, int height, RgbImage& out);
 
  private:
   struct Tap {
@@ -48,12 +53,18 @@ class SharpScaler {
     int weight = 0;  // of the second, in 1/256
   };
   static void AxisTaps(int source, int factor, int target, std::vector<Tap>& taps);
+  void Prepare(const RgbImage& source, int width, int height);
+  void HorizontalPass(const RgbImage& source, int y);
+  // Makes the rows of out (all, or those that take a row marked in dirty) from rows_.
+  void VerticalPass(RgbImage& out, const std::vector<uint8_t>* dirty) const;
 
   Size source_{};
   Size target_{};
   std::vector<Tap> xs_;
   std::vector<Tap> ys_;
   std::vector<uint16_t> rows_;
+  RgbImage previous_;  // the source of the last Update
+  std::vector<uint8_t> dirty_;
 };
 
 // Returns source shown at 4:3 with the given height (width = height * 4 / 3, rounded).

@@ -226,25 +226,58 @@ void Presenter::DrawScaledOnCpu(const SDL_Rect& dest) {
   const picture::Size size{dest.w, dest.h};
   if (!scaled_ || !(size == scaled_size_)) {
     if (scaled_) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+    // In the window surface's own 32-bit layout the copy to it is a plain copy; SDL's general
+    // conversion from 24 bits costs more than the scaling.
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                 size.width, size.height);
     scaled_size_ = size;
     prescaled_stale_ = true;
+    upload_all_ = true;
   }
   if (!scaled_) return;
   if (prescaled_stale_) {
-    scaler_.Scale(image_, size.width, size.height, scaled_image_);
-    SDL_UpdateTexture(scaled_, nullptr, scaled_image_.rgb.data(), scaled_image_.width * 3);
+    // Only the rows that changed are scaled and copied again (a fade changes a few colours,
+    // the text screen a few cells).
+    auto [first, end] = scaler_.Update(image_, size.width, size.height, scaled_image_);
+    if (upload_all_) first = 0, end = size.height;
+    upload_all_ = false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    const SDL_Rect rows{0, first, size.width, end - first};
+    if (end > first && SDL_LockTexture(scaled_, &rows, &pixels, &pitch) == 0) {
+      for (int y = first; y < end; ++y) {
+        const uint8_t* in = scaled_image_.rgb.data() + static_cast<size_t>(y) * size.width * 3;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                static_cast<ptrdiff_t>(y - first) * pitch);
+        for (int x = 0; x < size.width; ++x, in += 3)
+          out[x] = (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
+      }
+      SDL_UnlockTexture(scaled_);
+    }
     prescaled_stale_ = false;
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  FillBars(dest);
   SDL_RenderCopy(renderer_, scaled_, nullptr, &dest);
   SDL_RenderPresent(renderer_);
 }
 
+void Presenter::FillBars(const SDL_Rect& picture) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // Around the picture, which covers the rest: the bars left, right, above and below.
+  const SDL_Rect bars[] = {
+      {0, 0, picture.x, h},
+      {picture.x + picture.w, 0, w - picture.x - picture.w, h},
+      {picture.x, 0, picture.w, picture.y},
+      {picture.x, picture.y + picture.h, picture.w, h - picture.y - picture.h}};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+}
+
 void Presenter::TargetsLost() {
   prescaled_stale_ = true;
+  upload_all_ = true;
 }
 
 void Presenter::ToggleFullscreen() {

@@ -75,6 +75,7 @@ class Presenter {
   void Draw();
   void LogPresent(bool fresh);
   void DrawScaledOnCpu(const SDL_Rect& dest);
+  void FillBars(const SDL_Rect& picture);
 
   picture::ConsoleFont font_;
   SDL_Window* window_ = nullptr;
@@ -89,6 +90,7 @@ class Presenter {
   picture::RgbImage scaled_image_;
   bool scale_on_cpu_ = false;
   bool prescaled_stale_ = true;
+  bool upload_all_ = true;  // the scaled texture holds nothing of the picture yet
   std::unique_ptr<pc::FrameSnapshot> shown_;
   picture::RgbImage image_;
   double refresh_interval_s_ = 1.0 / 60;

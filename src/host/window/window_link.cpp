@@ -35,13 +35,17 @@ void WindowLink::AtSafePoint(pc::Machine& machine) {
   // Between rests the machine only runs; input, sound and the rest are served once it is
   // kRestAheadNs ahead of the host's clock (or, when it is not keeping up, every
   // kServiceInterval), and then it sleeps until the host's clock has caught up.
+  // The sound device takes a period every few milliseconds: hand it the sound made so far,
+  // not in the tap's 10 ms pieces, so that the ring needs no room for a whole piece; also
+  // while the machine catches up after a stall.
+  if (audio_ && machine.now_ns() - flushed_ns_ >= kRestAheadNs) {
+    machine.FlushAudio();
+    flushed_ns_ = machine.now_ns();
+  }
   const int64_t ahead_ns = pacer_.AheadNs(machine.now_ns());
   const auto now = std::chrono::steady_clock::now();
   if (ahead_ns < kRestAheadNs && now < next_service_) return;
   next_service_ = now + kServiceInterval;
-  // The sound device takes a period every few milliseconds: hand it the sound made so far,
-  // not in the tap's 10 ms pieces, so that the ring needs no room for a whole piece.
-  if (audio_) machine.FlushAudio();
   PumpEvents(machine, nullptr);
   if (pause_requested_) Pause(machine);
   if (play_) ShowPlayStatus(machine);

@@ -79,6 +79,7 @@ class WindowLink final : public pc::HostLink {
   bool closed_ = false;
   std::chrono::steady_clock::time_point next_present_{};
   std::chrono::steady_clock::time_point next_service_{};
+  int64_t flushed_ns_ = 0;  // virtual time of the last hand-over of sound
 };
 
 }  // namespace vurmat::host::window

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace vurmat::host::picture {
 namespace {
 
@@ -78,6 +81,36 @@ TEST(SharpScaleTest, DownscalingKeepsTheAverageBrightness) {
   for (size_t i = 0; i < out.rgb.size(); ++i) sum += out.rgb[i];
   const double mean = static_cast<double>(sum) / static_cast<double>(out.rgb.size());
   EXPECT_NEAR(mean, 127.5, 8.0);
+}
+
+// Updating only the rows that changed gives what scaling the whole picture gives, at sizes
+// whose rows blend two source rows (200 to 720, 400 to 720) and at a whole multiple.
+TEST(SharpScaleTest, UpdateMakesAgainOnlyTheRowsThatChanged) {
+  struct Case {
+    int source_w, source_h, width, height;
+  };
+  for (const Case& c :
+       {Case{320, 200, 960, 720}, Case{720, 400, 960, 720}, Case{320, 200, 640, 400}}) {
+    SCOPED_TRACE(std::to_string(c.source_w) + "x" + std::to_string(c.source_h));
+    RgbImage source = Stripes(c.source_w, c.source_h);
+    SharpScaler scaler;
+    RgbImage out;
+    EXPECT_EQ(scaler.Update(source, c.width, c.height, out), std::make_pair(0, c.height));
+    EXPECT_EQ(out, ScaleSharp(source, c.width, c.height));
+    EXPECT_EQ(scaler.Update(source, c.width, c.height, out), std::make_pair(0, 0));
+    // A few pixels of two separate rows, one of them the last.
+    source.Set(5, 10, Rgb{10, 200, 30});
+    source.Set(c.source_w - 1, c.source_h - 1, Rgb{0, 0, 99});
+    const auto [first, end] = scaler.Update(source, c.width, c.height, out);
+    EXPECT_EQ(out, ScaleSharp(source, c.width, c.height));
+    EXPECT_LE(first, 10 * c.height / c.source_h);
+    EXPECT_GE(first, 10 * c.height / c.source_h - 2);
+    EXPECT_EQ(end, c.height);
+    // Another size makes all of it again.
+    EXPECT_EQ(scaler.Update(source, c.width / 2, c.height / 2, out),
+              std::make_pair(0, c.height / 2));
+    EXPECT_EQ(out, ScaleSharp(source, c.width / 2, c.height / 2));
+  }
 }
 
 }  // namespace

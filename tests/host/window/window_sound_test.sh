@@ -54,7 +54,10 @@ esac
 
 # By default no music, and a key at 35 s ends the show.
 # shellcheck disable=SC2086
-VURMAT_AUDIO_STATS=1 "$vurmat" --window $scale --keys "$keys" > out.txt 2> err.txt
+launched=$(date +%s.%N)
+# shellcheck disable=SC2086
+VURMAT_AUDIO_STATS=1 VURMAT_PRESENT_LOG=presents.txt /usr/bin/time -f '%U %S %e' -o time.txt \
+  "$vurmat" --window $scale --keys "$keys" --trace-events events.txt > out.txt 2> err.txt
 code=$?
 [[ $code == 0 ]] || fail "the run ended with $code"
 grep -q 'no sound device' err.txt && fail "the $driver sound device was not taken"
@@ -71,6 +74,36 @@ grep -q -i -E 'sanitizer|leak' err.txt && fail "a sanitizer complained"
 [[ -s out.txt ]] || fail "no final text screen"
 if [[ $driver == disk && $keys != 0* ]]; then
   [[ $(tr -d '\0' < sound.raw | head -c 100000 | wc -c) -gt 0 ]] || fail "the device got only silence"
+fi
+
+# What it cost (reported, not judged: the host may be busy): the share of a core over the
+# run, and the time from the launch to the first frame drawn.
+read -r user system elapsed < time.txt
+first=$(head -1 presents.txt | cut -d' ' -f2)
+cost=$(awk -v u="$user" -v s="$system" -v e="$elapsed" -v l="$launched" -v f="$first" \
+  'BEGIN { printf "%.1f %% of a core over %.0f s, first frame %.0f ms after the launch", 100 * (u + s) / e, e, 1000 * (f - l) }')
+echo "cost: $cost"
+
+# Presents, counted on the virtual clock: none while a slide holds its picture (the longest
+# stretch without a new frame inside a slide, its ends left out), and in the tunnel, whose
+# every retrace shows a new picture, nearly every frame the display can show (60 Hz here) and
+# never more than one a retrace.
+hold=$(awk '$2 == "scene-start" { slide = ($3 == "slide") } $2 == "frame" && slide {
+    if (last && $1 - last > best) { best = $1 - last; from = last; to = $1 } last = $1 }
+  $2 == "scene-end" { last = 0 } END { printf "%.3f %.3f", from + 0.02, to - 0.02 }' events.txt)
+read -r hold_from hold_to <<< "$hold"
+awk -v a="$hold_from" -v b="$hold_to" 'BEGIN { exit !(b - a > 0.5) }' || fail "no slide held its picture for 0.5 s: $hold"
+held=$(awk -v a="$hold_from" -v b="$hold_to" '$1 > a && $1 < b' presents.txt | wc -l)
+echo "presents while a slide holds ($hold_from..$hold_to s): $held"
+((held == 0)) || fail "$held presents while a slide held its picture"
+tunnel=$(awk '$2 == "scene-start" && $3 == "tunnel" { a = $1 } $2 == "scene-end" && $3 == "tunnel" { b = $1 }
+  END { if (a && b) printf "%.3f %.3f", a, b }' events.txt)
+if [[ -n $tunnel ]]; then
+  read -r tunnel_from tunnel_to <<< "$tunnel"
+  rate=$(awk -v a="$tunnel_from" -v b="$tunnel_to" '$1 > a && $1 < b && $3 == "new" { n++ }
+    END { printf "%.1f", n / (b - a) }' presents.txt)
+  echo "presents per second in the tunnel ($tunnel_from..$tunnel_to s): $rate"
+  awk -v r="$rate" 'BEGIN { exit !(r >= 50 && r <= 70.1) }' || fail "$rate presents a second in the tunnel"
 fi
 
 # Closed while the sound plays: exit 0 and nothing at all on either stream.
