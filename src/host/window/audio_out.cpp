@@ -31,7 +31,7 @@ std::unique_ptr<AudioOut> AudioOut::Open(const AudioOutSettings& settings, std::
   }
   std::unique_ptr<AudioOut> out(new AudioOut(settings));
   if (!out->OpenDevice(error)) return nullptr;
-  out->AwaitSteadyDevice();
+  out->AwaitSteadyDevice(settings.start_timeout_s);
   return out;
 }
 
@@ -75,9 +75,8 @@ bool AudioOut::OpenDevice(std::string* error) {
   return true;
 }
 
-void AudioOut::AwaitSteadyDevice() {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(settings_.start_timeout_s);
+void AudioOut::AwaitSteadyDevice(double timeout_s) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
   while (!feed_->rate_known() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(kPollInterval);
 }

@@ -14,6 +14,8 @@
 
 namespace vurmat::host::window {
 
+inline constexpr double kStartTimeoutS = 3.0;
+
 struct AudioOutSettings {
   int rate_hz = 0;        // 0: the device's own rate
   int buffer_frames = 0;  // device period; 0: about 5 ms (a power of two)
@@ -21,8 +23,9 @@ struct AudioOutSettings {
   double max_fill_s = SoundFeedSettings{}.max_fill_s;
   bool trim_drift = true;
   // How long Open waits for the device to take frames at a steady pace (some sound servers
-  // start a new stream seconds late); the machine's clock starts after that.
-  double start_timeout_s = 3.0;
+  // start a new stream seconds late); the machine's clock starts after that. 0: Open does
+  // not wait, and the caller does with AwaitSteadyDevice (after its own start-up).
+  double start_timeout_s = kStartTimeoutS;
 };
 
 class AudioOut final : public SoundOut {
@@ -44,11 +47,12 @@ class AudioOut final : public SoundOut {
   bool Drain(double timeout_s) override;
 
   SoundStats stats() const { return feed_->stats(); }
+  // Waits (at most timeout_s) until the device takes frames at a steady pace.
+  void AwaitSteadyDevice(double timeout_s);
 
  private:
   explicit AudioOut(const AudioOutSettings& settings) : settings_(settings) {}
   bool OpenDevice(std::string* error);
-  void AwaitSteadyDevice();
   void StoreOrDrop();
   double Now() const;
   static void Callback(void* self, Uint8* stream, int length);

@@ -315,11 +315,10 @@ void Presenter::CoverDisplay(bool on) {
   covering_ = on;
 }
 
-void Presenter::WaitForEvents(int64_t timeout_ns) const {
-  if (x11_)
-    x11_->WaitForEvents(timeout_ns);
-  else if (timeout_ns > 0)
-    SDL_Delay(static_cast<Uint32>((timeout_ns + 999'999) / 1'000'000));
+bool Presenter::WaitForEvents(int64_t timeout_ns) const {
+  if (x11_) return x11_->WaitForEvents(timeout_ns);
+  if (timeout_ns > 0) SDL_Delay(static_cast<Uint32>((timeout_ns + 999'999) / 1'000'000));
+  return true;
 }
 
 void Presenter::Observe(const SDL_Event& event) {

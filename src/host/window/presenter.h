@@ -52,8 +52,9 @@ class Presenter {
   bool fullscreen() const;
   // Takes each of SDL's events (the window's destruction is seen among them).
   void Observe(const SDL_Event& event);
-  // Sleeps for timeout_ns or until an event for SDL_PollEvent may have come.
-  void WaitForEvents(int64_t timeout_ns) const;
+  // Sleeps for timeout_ns or until an event for SDL_PollEvent may have come; returns whether
+  // one may have.
+  bool WaitForEvents(int64_t timeout_ns) const;
   // True once the window was destroyed from outside (nothing can be shown any more).
   bool destroyed() const { return x11_ && x11_->destroyed(); }
   void SetTitle(const std::string& title);

@@ -31,13 +31,13 @@ std::optional<std::string> Environment(const char* name) {
 
 // SDL for the lifetime of the run; devices are closed before it goes.
 struct SdlVideo {
-  bool ok = false;
   SdlVideo() {
     // Leave compositing on: the window presents without vsync and must not tear.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "vurmat");
-    ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   }
+  // Returns whether the video subsystem started.
+  bool Start() { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
   ~SdlVideo() { SDL_Quit(); }
 };
 
@@ -126,7 +126,16 @@ int RunWindow(const Options& options) {
     return kNoWindowExitCode;
   }
   SdlVideo sdl;
-  if (!sdl.ok) {
+  // The sound device starts first and settles while SDL's video starts and the window opens.
+  std::unique_ptr<window::AudioOut> audio;
+  std::string sound_error;
+  {
+    QuietStandardError quiet;
+    window::AudioOutSettings sound;
+    sound.start_timeout_s = 0;
+    audio = window::AudioOut::Open(sound, &sound_error);
+  }
+  if (!sdl.Start()) {
     std::cerr << "vurmat: cannot open a window: " << SDL_GetError() << '\n';
     return kNoWindowExitCode;
   }
@@ -142,12 +151,10 @@ int RunWindow(const Options& options) {
     std::cerr << "vurmat: cannot open a window: " << error << '\n';
     return kNoWindowExitCode;
   }
-  std::unique_ptr<window::AudioOut> audio;
-  {
-    QuietStandardError quiet;
-    audio = window::AudioOut::Open(window::AudioOutSettings{}, &error);
-  }
-  if (!audio) std::cerr << "vurmat: no sound device (" << error << "); the show goes on silent\n";
+  if (audio)
+    audio->AwaitSteadyDevice(window::kStartTimeoutS);
+  else
+    std::cerr << "vurmat: no sound device (" << sound_error << "); the show goes on silent\n";
   SDL_StartTextInput();
 
   window::WindowLink link(session.machine(), *presenter, audio.get(),

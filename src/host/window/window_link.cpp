@@ -32,21 +32,23 @@ WindowLink::WindowLink(pc::Machine& machine, Presenter& presenter, AudioOut* aud
 
 void WindowLink::AtSafePoint(pc::Machine& machine) {
   if (fresh_) PresentIfDue(false);
-  // Between rests the machine only runs; input, sound and the rest are served once it is
-  // kRestAheadNs ahead of the host's clock (or, when it is not keeping up, every
-  // kServiceInterval), and then it sleeps until the host's clock has caught up.
-  // The sound device takes a period every few milliseconds: hand it the sound made so far,
-  // not in the tap's 10 ms pieces, so that the ring needs no room for a whole piece; also
-  // while the machine catches up after a stall.
+  // The sound made so far goes to the device every kRestAheadNs of virtual time, also while
+  // the machine catches up after a stall: the device takes a period every few milliseconds,
+  // and the tap's own 10 ms pieces would need room in the ring for a whole piece.
   if (audio_ && machine.now_ns() - flushed_ns_ >= kRestAheadNs) {
     machine.FlushAudio();
     flushed_ns_ = machine.now_ns();
   }
+  // Between rests the machine only runs: the window is served once the machine is
+  // kRestAheadNs ahead of the host's clock (or every kServiceInterval while it is not
+  // keeping up), and then it sleeps until the host's clock has caught up.
   const int64_t ahead_ns = pacer_.AheadNs(machine.now_ns());
   const auto now = std::chrono::steady_clock::now();
   if (ahead_ns < kRestAheadNs && now < next_service_) return;
   next_service_ = now + kServiceInterval;
-  PumpEvents(machine, nullptr);
+  // The window's events are taken when the server has sent some, and every kPumpInterval
+  // in any case (SDL's own upkeep: a signal becomes its SDL_QUIT there).
+  if (now >= next_pump_ || presenter_.WaitForEvents(0)) PumpEvents(machine);
   if (pause_requested_) Pause(machine);
   if (play_) ShowPlayStatus(machine);
   if (recorder_ && recorder_->failed()) StopRecording(machine);
@@ -58,10 +60,8 @@ void WindowLink::Rest(pc::Machine& machine) {
     const int64_t ahead_ns = pacer_.AheadNs(machine.now_ns());
     if (ahead_ns <= 0) return;
     // Input ends the wait at once: a key enters the machine as it is typed.
-    presenter_.WaitForEvents(ahead_ns);
-    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) SDL_PumpEvents();
-    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) continue;
-    PumpEvents(machine, nullptr);
+    if (!presenter_.WaitForEvents(ahead_ns)) continue;
+    PumpEvents(machine);
     if (pause_requested_) Pause(machine);
     if (fresh_) PresentIfDue(false);
   }
@@ -79,9 +79,9 @@ void WindowLink::WaitingForKey(pc::Machine& machine) {
   machine.Delay(pc::Machine::kPacingQuantumNs);
 }
 
-void WindowLink::PumpEvents(pc::Machine& machine, const SDL_Event* first) {
+void WindowLink::PumpEvents(pc::Machine& machine) {
+  next_pump_ = std::chrono::steady_clock::now() + kPumpInterval;
   std::vector<pc::Key> keys;
-  if (first) HandleEvent(*first, machine, keys);
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event, machine, keys);
   if (presenter_.destroyed()) Close();

@@ -20,10 +20,14 @@ namespace vurmat::host::window {
 
 class WindowLink final : public pc::HostLink {
  public:
-  // How far the machine runs ahead of the host's clock before it rests: a wake-up every few
-  // milliseconds instead of at every safe point, with the ring's fill well below its limit.
-  static constexpr int64_t kRestAheadNs = 4'000'000;
-  static constexpr std::chrono::milliseconds kServiceInterval{4};
+  // How far the machine runs ahead of the host's clock before it rests: a wake-up every two
+  // milliseconds instead of at every safe point; the sound's pieces stay small and the
+  // latency within a millisecond or two of what a rest at every safe point gives.
+  static constexpr int64_t kRestAheadNs = 2'000'000;
+  // While the machine is behind (no rests), the window is served this often.
+  static constexpr std::chrono::milliseconds kServiceInterval{2};
+  // The window's events are taken at once when the server sends some, and at least this often.
+  static constexpr std::chrono::milliseconds kPumpInterval{20};
   static constexpr int64_t kPausePollNs = 100'000'000;
 
   // Listens to the machine's frame tap and audio tap (audio may be null: silent). typed are
@@ -45,8 +49,8 @@ class WindowLink final : public pc::HostLink {
   bool FinishRecording(const pc::Machine& machine);
 
  private:
-  // Takes the window's events (first, if given, is one already taken), then presses their keys.
-  void PumpEvents(pc::Machine& machine, const SDL_Event* first);
+  // Takes the window's events, then presses their keys.
+  void PumpEvents(pc::Machine& machine);
   // Sleeps while the machine is ahead of the host's clock; input wakes it.
   void Rest(pc::Machine& machine);
   void HandleEvent(const SDL_Event& event, pc::Machine& machine, std::vector<pc::Key>& keys);
@@ -79,6 +83,7 @@ class WindowLink final : public pc::HostLink {
   bool closed_ = false;
   std::chrono::steady_clock::time_point next_present_{};
   std::chrono::steady_clock::time_point next_service_{};
+  std::chrono::steady_clock::time_point next_pump_{};
   int64_t flushed_ns_ = 0;  // virtual time of the last hand-over of sound
 };
 

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -84,20 +85,22 @@ bool X11Window::destroyed() const {
   return display_ && watched.window == window_ && watched.gone;
 }
 
-void X11Window::WaitForEvents(int64_t timeout_ns) const {
-  if (timeout_ns <= 0) return;
+bool X11Window::WaitForEvents(int64_t timeout_ns) const {
   if (!display_) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(timeout_ns));
-    return;
+    if (timeout_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(timeout_ns));
+    return true;
   }
   Display* display = AsDisplay(display_);
   XFlush(display);
-  if (XEventsQueued(display, QueuedAlready) > 0) return;
+  if (XEventsQueued(display, QueuedAlready) > 0) return true;
   pollfd fd{ConnectionNumber(display), POLLIN, 0};
-  const timespec timeout{static_cast<time_t>(timeout_ns / 1'000'000'000),
-                         static_cast<long>(timeout_ns % 1'000'000'000)};
-  while (ppoll(&fd, 1, &timeout, nullptr) < 0 && errno == EINTR) {
+  const int64_t wait_ns = std::max<int64_t>(timeout_ns, 0);
+  const timespec timeout{static_cast<time_t>(wait_ns / 1'000'000'000),
+                         static_cast<long>(wait_ns % 1'000'000'000)};
+  int ready = 0;
+  while ((ready = ppoll(&fd, 1, &timeout, nullptr)) < 0 && errno == EINTR) {
   }
+  return ready != 0;
 }
 
 void X11Window::Destroy(SDL_Window* window) {

@@ -24,11 +24,12 @@ class X11Window {
   // True when a window manager runs that keeps the EWMH fullscreen state (SDL's fullscreen then
   // works); false without one, where only moving and sizing the window covers the display.
   bool ManagerDoesFullscreen() const;
-  // Sleeps for timeout_ns or until the X server has sent something (input, a window event):
-  // then SDL_PollEvent has it. Elsewhere only sleeps. (SDL_WaitEventTimeout would do, but it
+  // Sleeps for timeout_ns or until the X server has sent something (input, a window event);
+  // returns whether it did (then SDL_PollEvent has it). Elsewhere only sleeps and returns
+  // true: there is no telling. (SDL_WaitEventTimeout would do, but it
   // wakes itself through a second connection whose errors about a destroyed window only
   // arrive once SDL has put Xlib's fatal error handler back.)
-  void WaitForEvents(int64_t timeout_ns) const;
+  bool WaitForEvents(int64_t timeout_ns) const;
   // Destroys window (the one watched) with SDL_DestroyWindow, also when it is gone already.
   void Destroy(SDL_Window* window);
 
