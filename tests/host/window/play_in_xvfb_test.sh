@@ -10,7 +10,8 @@ vurmat=$1
 module=$2
 
 # shellcheck source=xvfb_session.sh
-source "$(dirname "$(readlink -f "$0")")/xvfb_session.sh" soxi
+source "$(dirname "$(readlink -f "$0")")/xvfb_session.sh"
+require soxi
 fail_files+=(err.txt)
 start_xvfb -noreset
 

@@ -13,7 +13,8 @@ picture_check=$2
 close_window=$3
 
 # shellcheck source=xvfb_session.sh
-source "$(dirname "$(readlink -f "$0")")/xvfb_session.sh" import identify setxkbmap ffprobe
+source "$(dirname "$(readlink -f "$0")")/xvfb_session.sh"
+require import identify setxkbmap ffprobe
 fail_files+=(window-err.txt replay-err.txt)
 start_xvfb -noreset
 # A Finnish layout, so that ä and ö come from their own keys (kept: the server does not reset

@@ -18,9 +18,10 @@ picture_check=$3
 
 fail_label="FAIL ($mode)"
 # shellcheck source=xvfb_session.sh
-source "$(dirname "$(readlink -f "$0")")/xvfb_session.sh" import xwininfo xprop
+source "$(dirname "$(readlink -f "$0")")/xvfb_session.sh"
+require import identify xwininfo xprop
 fail_files+=(window-err.txt full-err.txt replay-err.txt)
-[[ $mode == managed ]] && { command -v openbox > /dev/null || fail "openbox is not installed"; }
+[[ $mode == managed ]] && require openbox
 start_xvfb -noreset
 [[ $mode == managed ]] && start_window_manager
 

@@ -24,10 +24,9 @@ scale=${4:+--scale $4}
 keys=${5:-'0<at 35s>x'}
 
 fail_label="FAIL ($driver)"
-tools=()
-[[ $driver == pulseaudio ]] && tools+=(pulseaudio)
 # shellcheck source=xvfb_session.sh
-source "$(dirname "$(readlink -f "$0")")/xvfb_session.sh" "${tools[@]}"
+source "$(dirname "$(readlink -f "$0")")/xvfb_session.sh"
+[[ $driver == pulseaudio ]] && require pulseaudio
 fail_files+=(err.txt close-err.txt pulse.txt)
 start_xvfb
 

@@ -2,8 +2,9 @@
 # free display, and the cleanup of both and of everything the test started, however it ends.
 #
 #   fail_label="FAIL (disk)"        # optional, before sourcing: how a failure starts
-#   source xvfb_session.sh TOOL...  # checks the tools (Xvfb and xdotool always), makes $work,
-#                                   # cds into it, sets HOME to it and the sanitizers' options
+#   source xvfb_session.sh          # makes $work, cds into it, sets HOME to it and the
+#                                   # sanitizers' options; Xvfb and xdotool must be there
+#   require TOOL...                 # fails unless each tool is installed
 #   fail_files+=(err.txt)           # files of $work shown when the test fails
 #   start_xvfb [-noreset] [WxH]     # DISPLAY set (default 1280x1024, 24 bits)
 #   start_window_manager            # openbox, once it manages windows
@@ -29,9 +30,12 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb xdotool "$@"; do
-  command -v "$tool" > /dev/null || { echo "$fail_label: $tool is not installed"; exit 1; }
-done
+require() {
+  for tool in "$@"; do
+    command -v "$tool" > /dev/null || { echo "$fail_label: $tool is not installed"; exit 1; }
+  done
+}
+require Xvfb xdotool
 
 work=$(mktemp -d)
 cleanup() {
