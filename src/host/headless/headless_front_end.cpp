@@ -106,8 +106,6 @@ int RunHeadless(const Options& options) {
   if (!options.frames_dir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(options.frames_dir, error);
-    if (options.snapshot_times_s.empty() && !options.snapshot_at_end)
-      std::cerr << "vurmat: --frames writes the frames of the --snapshot-at times; none given\n";
     snapshots = std::make_unique<FrameSnapshots>(options.frames_dir, options.snapshot_times_s,
                                                  options.snapshot_at_end);
     machine.frame_tap().AddSink(
