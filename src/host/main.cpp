@@ -9,6 +9,7 @@
 #include "host/headless/headless_front_end.h"
 #include "host/module/info_command.h"
 #include "host/options.h"
+#include "host/stop_signals.h"
 #include "host/terminal/play_terminal.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/window/window_front_end.h"
@@ -58,8 +59,13 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vurmat::host::CatchStopSignals();
   try {
-    return Run(argc, argv);
+    const int code = Run(argc, argv);
+    // The run has cleaned up after the signal; now it ends the program as it would have.
+    if (const int signal_number = vurmat::host::StopSignal())
+      vurmat::host::EndBySignal(signal_number);
+    return code;
   } catch (const std::exception& e) {  // unwinds, so front-ends restore the terminal and devices
     std::cerr << "vurmat: internal error: " << e.what() << '\n';
     return 70;

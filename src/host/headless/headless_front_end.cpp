@@ -8,6 +8,7 @@
 #include "host/progress.h"
 #include "host/record/recorder.h"
 #include "host/session.h"
+#include "host/stop_signals.h"
 
 namespace vurmat::host {
 
@@ -120,8 +121,9 @@ int RunHeadless(const Options& options) {
     std::cerr << "vurmat: " << recorder->error() << '\n';
     code = 1;
   }
-  // A module player leaves its lines on standard error; the show leaves its screen.
-  if (!session.play_mode()) std::cout << FinalTextScreen(machine) << std::flush;
+  // A module player leaves its lines on standard error; the show leaves its screen, unless a
+  // signal cut it off.
+  if (!session.play_mode() && !StopSignal()) std::cout << FinalTextScreen(machine) << std::flush;
   return code;
 }
 

@@ -11,6 +11,7 @@
 
 #include "host/picture/console_font.h"
 #include "host/session.h"
+#include "host/stop_signals.h"
 #include "host/window/audio_out.h"
 #include "host/window/presenter.h"
 #include "host/window/screenshot.h"
@@ -154,17 +155,17 @@ int RunWindow(const Options& options) {
                           session.play_mode() ? &session.play_status() : nullptr, options.record);
   int code = session.Run(link);
   if (!link.FinishRecording(session.machine())) code = 1;
+  // A closed window or a stop signal ends the run where it stood: nothing is printed then.
+  const bool cut_off = link.closed() || StopSignal() != 0;
   if (audio) {
-    if (!link.closed()) audio->Drain(kDrainTimeoutS);
+    if (!cut_off) audio->Drain(kDrainTimeoutS);
     const window::SoundStats stats = audio->stats();
     audio.reset();
-    // A closed window ends the run where it stood: nothing is printed then.
-    if (!link.closed()) ReportSound(stats);
+    if (!cut_off) ReportSound(stats);
   }
   presenter.reset();
-  // Like DOS, leave on the terminal what the program left on its screen; a closed window
-  // ended the run where it stood, so there is nothing to show.
-  if (!link.closed() && !session.play_mode())
+  // Like DOS, leave on the terminal what the program left on its screen.
+  if (!cut_off && !session.play_mode())
     std::cout << FinalTextScreen(session.machine()) << std::flush;
   return code;
 }
