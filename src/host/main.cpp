@@ -51,9 +51,24 @@ int Run(int argc, char** argv) {
     case FrontEnd::kAuto:
       break;
   }
-  if (DisplayAvailable()) return RunWindow(options);
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return terminal();
-  return RunHeadless(options);
+  // Nothing chose: a window on a display, else this terminal; never headless unasked.
+  const bool display = DisplayAvailable();
+  if (display || (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))) {
+    const FrontEndMismatch mismatch =
+        MismatchedOption(options, display ? FrontEnd::kWindow : FrontEnd::kTerminal);
+    if (!mismatch.option.empty()) {
+      std::cerr << "vurmat: " << mismatch.option << " is for " << mismatch.used_by
+                << (display ? "; a display is present, so the machine would be shown in a window"
+                            : "; with no display the machine would be shown in this terminal")
+                << '\n';
+      return 2;
+    }
+    return display ? RunWindow(options) : terminal();
+  }
+  std::cerr << "vurmat: no display for a window, and standard input and output are not both a "
+               "terminal; --headless runs without them"
+            << (options.play_path.empty() ? " (--keys 0 answers the dialog)" : "") << '\n';
+  return 2;
 }
 
 }  // namespace
