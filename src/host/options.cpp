@@ -309,7 +309,8 @@ port and the IRQ, then plays. Options only change how the machine is shown.
   --key-log FILE      write every key pressed, in the --keys syntax, to FILE
   --trace-io FILE     write every port access (time, direction, port, value) to FILE
   --trace-events FILE write the show's events (frames, scenes, slides) to FILE
-  --frames DIR        write PNG pictures of shown frames into DIR (with --snapshot-at)
+  --frames DIR        write PNG pictures of shown frames into DIR (--headless, with
+                      --snapshot-at)
   --snapshot-at T,... the virtual times in seconds whose frames --frames writes;
                       "end" (or "shutdown") for the screen the run ends with
   --data-dir DIR      the folder the intro reads its files from
