@@ -106,9 +106,8 @@ TEST(ShowTimeline, VideoModesInTurnAndThePaletteAfterEachReturn) {
     EXPECT_EQ(next.port_accesses - e.port_accesses, kPaletteUpload);
     EXPECT_EQ(next.at_ns - e.at_ns, static_cast<int64_t>(kPaletteUpload) * kPortAccessNs);
   }
-  EXPECT_EQ(modes,
-            (std::vector<std::string>{"13h", "03h", "13h", "03h", "03h", "13h", "03h", "13h",
-                                      "03h"}));
+  EXPECT_EQ(modes, (std::vector<std::string>{"13h", "03h", "13h", "03h", "03h", "13h", "03h", "13h",
+                                             "03h"}));
   EXPECT_EQ(tunnel_modes, 1);
 }
 
