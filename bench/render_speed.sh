@@ -3,7 +3,10 @@
 # (60 s of data/off2.mod on the SB, the GUS and the port DAC, the whole show with SB music,
 # --version, and openmpt123 and xmp rendering the same 60 s at 22050 Hz mono, nearest
 # neighbour), and the mixer benchmark's median. Times from bash's microsecond clock around
-# each command, WAV files in a fresh temporary folder.
+# each command. Every run writes a new WAV file in a temporary folder: replacing the file
+# of the run before would also time the kernel's wait for that file's writeback (a truncate
+# waits for it), some 5-10 ms on this disk, which no first render has; OVERWRITE=1 measures
+# the SB render that way too.
 # Usage: bench/render_speed.sh [BUILD_DIR] (default build/release); RUNS=10 by default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,11 +17,13 @@ module=data/off2.mod
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cp "$module" "$out/off2.mod"
+mkdir "$out/kept"
 
 # Prints the median wall time in ms of $runs runs of the command.
 median_ms() {
   local times=() start end
   for ((i = 0; i < runs; ++i)); do
+    rm -f "$out"/*.wav  # untimed: each run writes a new file, as a first render does
     start=$EPOCHREALTIME
     "$@" >/dev/null 2>&1
     end=$EPOCHREALTIME
@@ -50,6 +55,10 @@ version=$(median_ms "$vurmat" --version)
 sb=$(median_ms play sb)
 gus=$(median_ms play gus)
 dac=$(median_ms play dac --dac-port 378)
+if [[ ${OVERWRITE:-0} == 1 ]]; then
+  overwrite=$(runs=$runs median_ms "$vurmat" --headless --play "$module" --device sb \
+    --seconds 60 --wav "$out/kept/sb.wav")
+fi
 show=$(median_ms "$vurmat" --headless --keys 's2<Enter>' --clock '1999-12-31 12:00:00' \
   --wav "$out/show.wav")
 show_s=$(soxi -D "$out/show.wav" 2>/dev/null || echo 0)
@@ -59,6 +68,7 @@ xmp=$(median_ms xmp -q -t 60 -f 22050 -m -i nearest -o "$out/xmp.wav" "$out/off2
 
 row "vurmat --version" "$version" 0
 row "vurmat --play, SB, 60 s to WAV" "$sb" 60
+[[ -n ${overwrite:-} ]] && row "vurmat --play, SB, over the last WAV" "$overwrite" 60
 row "vurmat --play, GUS, 60 s to WAV" "$gus" 60
 row "vurmat --play, port DAC, 60 s to WAV" "$dac" 60
 row "vurmat show, SB (s2), to WAV" "$show" "$show_s"
