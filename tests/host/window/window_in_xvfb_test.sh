@@ -124,8 +124,8 @@ grep -q 'shown in 800x600 at 100,0' <<< "$(cat checks.txt)" || fail "the wide wi
   fail "the raw screenshot is not an indexed PNG"
 
 # No sound device (a disk file that cannot be made): one line, and the show goes on. The
-# fullscreen keys stay with the window (what they show is window_screen_test.sh's). Then closing the window ends the program at once, cleanly, with exit code 0 and
-# no screen.
+# fullscreen keys stay with the window (what they show is window_screen_test.sh's). Then
+# closing the window ends the program at once, cleanly, with exit code 0 and no screen.
 : > window-err.txt
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/sound.raw \
   "$vurmat" --window --scale 1 --key-log close-keys.txt > close-out.txt 2> window-err.txt &
