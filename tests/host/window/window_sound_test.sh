@@ -4,15 +4,18 @@
 # the test's own with a null sink (a timer-driven clock of its own). The first 35 s of the show
 # (the device's start, the dialog's key wait, text mode, slides, overlays and the fish) must
 # play with the device never running dry, no frame dropped and at most 50 ms of latency, as
-# the program reports them with VURMAT_AUDIO_STATS=1. Then a window closed while sound plays
-# ends the program with nothing printed.
+# the program reports them with VURMAT_AUDIO_STATS=1; the window presents nothing while a slide
+# holds its picture (VURMAT_PRESENT_LOG, on the virtual clock). Then a window closed while
+# sound plays ends the program with nothing printed. The run's cost (a share of a core, the
+# time to the first frame) is printed, not judged.
 #
 # Why 35 s is enough: the faults were all there within the first second (the disk driver ran
 # dry every 0.3 s, a late sound server dropped its start), and what stalls the machine thread
 # (presents of fades and scenes, key waits) is in this part as in the rest of the show.
 #
 # With KEYS (e.g. 's2<Enter>': the whole show with music, to its own end), the run plays what
-# they ask instead, under the same conditions, and the device must have been given sound.
+# they ask instead, under the same conditions, and the device must have been given sound; in
+# the tunnel the window presents nearly every frame the display can show.
 #
 # Usage: window_sound_test.sh disk|pulseaudio VURMAT X11_CLOSE_WINDOW [SCALE] [KEYS]
 set -uo pipefail
