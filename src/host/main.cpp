@@ -9,6 +9,7 @@
 #include "host/headless/headless_front_end.h"
 #include "host/module/info_command.h"
 #include "host/options.h"
+#include "host/stop_signals.h"
 #include "host/terminal/play_terminal.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/window/window_front_end.h"
@@ -50,16 +51,36 @@ int Run(int argc, char** argv) {
     case FrontEnd::kAuto:
       break;
   }
-  if (DisplayAvailable()) return RunWindow(options);
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return terminal();
-  return RunHeadless(options);
+  // Nothing chose: a window on a display, else this terminal; never headless unasked.
+  const bool display = DisplayAvailable();
+  if (display || (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))) {
+    const FrontEndMismatch mismatch =
+        MismatchedOption(options, display ? FrontEnd::kWindow : FrontEnd::kTerminal);
+    if (!mismatch.option.empty()) {
+      std::cerr << "vurmat: " << mismatch.option << " is for " << mismatch.used_by
+                << (display ? "; a display is present, so the machine would be shown in a window"
+                            : "; with no display the machine would be shown in this terminal")
+                << '\n';
+      return 2;
+    }
+    return display ? RunWindow(options) : terminal();
+  }
+  std::cerr << "vurmat: no display for a window, and standard input and output are not both a "
+               "terminal; --headless runs without them"
+            << (options.play_path.empty() ? " (--keys 0 answers the dialog)" : "") << '\n';
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  vurmat::host::CatchStopSignals();
   try {
-    return Run(argc, argv);
+    const int code = Run(argc, argv);
+    // The run has cleaned up after the signal; now it ends the program as it would have.
+    if (const int signal_number = vurmat::host::StopSignal())
+      vurmat::host::EndBySignal(signal_number);
+    return code;
   } catch (const std::exception& e) {  // unwinds, so front-ends restore the terminal and devices
     std::cerr << "vurmat: internal error: " << e.what() << '\n';
     return 70;

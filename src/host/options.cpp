@@ -62,13 +62,42 @@ bool ParseRecordSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
+const char* FrontEndOption(FrontEnd front_end) {
+  switch (front_end) {
+    case FrontEnd::kWindow:
+      return "--window";
+    case FrontEnd::kTerminal:
+      return "--terminal";
+    case FrontEnd::kHeadless:
+      return "--headless";
+    case FrontEnd::kAuto:
+      break;
+  }
+  return "";
+}
+
 }  // namespace
+
+FrontEndMismatch MismatchedOption(const Options& o, FrontEnd front_end) {
+  if (front_end == FrontEnd::kAuto) return {};
+  const bool window = front_end == FrontEnd::kWindow;
+  const bool terminal = front_end == FrontEnd::kTerminal;
+  const bool headless = front_end == FrontEnd::kHeadless;
+  if (o.fullscreen && !window) return {"--fullscreen", "the window"};
+  if (o.scale != 0 && !window) return {"--scale", "the window"};
+  if (!o.colors.empty() && !terminal) return {"--colors", "the terminal"};
+  if (!o.frames_dir.empty() && !headless) return {"--frames", "--headless runs"};
+  if (o.snapshot_given && !headless) return {"--snapshot-at", "--headless runs"};
+  if (!o.record.path.empty() && terminal) return {"--record", "the window and --headless runs"};
+  return {};
+}
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
   ParseResult result;
   Options& o = result.options;
   bool size_given = false;
   bool device_given = false;
+  std::string chooser;  // the option that chose the front-end
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const auto value = [&](std::string& out) {
@@ -84,15 +113,19 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.help = true;
     } else if (arg == "--version") {
       o.version = true;
-    } else if (arg == "--headless") {
-      o.front_end = FrontEnd::kHeadless;
-    } else if (arg == "--window") {
-      o.front_end = FrontEnd::kWindow;
-    } else if (arg == "--terminal") {
-      o.front_end = FrontEnd::kTerminal;
+    } else if (arg == "--headless" || arg == "--window" || arg == "--terminal") {
+      const FrontEnd front_end = arg == "--headless" ? FrontEnd::kHeadless
+                                 : arg == "--window" ? FrontEnd::kWindow
+                                                     : FrontEnd::kTerminal;
+      if (o.front_end != FrontEnd::kAuto && o.front_end != front_end) {
+        result.error = std::string(FrontEndOption(o.front_end)) + " and " + arg +
+                       " choose different front-ends; give one";
+        return result;
+      }
+      o.front_end = front_end;
+      chooser = arg;
     } else if (arg == "--fullscreen") {
       o.fullscreen = true;
-      if (o.front_end == FrontEnd::kAuto) o.front_end = FrontEnd::kWindow;
     } else if (arg == "--scale") {
       uint64_t n = 0;
       if (!value(v)) return result;
@@ -125,6 +158,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         result.error = "--snapshot-at wants seconds (or end) separated by commas, not '" + v + "'";
         return result;
       }
+      o.snapshot_given = true;
     } else if (arg == "--data-dir") {
       if (!value(o.data_dir)) return result;
     } else if (arg == "--heap") {
@@ -234,7 +268,18 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return result;
     }
   }
-  if (o.record.raw && size_given)
+  // --fullscreen asks for the window when nothing else chose.
+  if (o.front_end == FrontEnd::kAuto && o.fullscreen) {
+    o.front_end = FrontEnd::kWindow;
+    chooser = "--fullscreen";
+  }
+  const FrontEndMismatch mismatch = MismatchedOption(o, o.front_end);
+  if (!mismatch.option.empty())
+    result.error =
+        mismatch.option + " is for " + mismatch.used_by + "; it does not go with " + chooser;
+  else if (o.frames_dir.empty() != !o.snapshot_given)
+    result.error = "--frames DIR and --snapshot-at T,... go together";
+  else if (o.record.raw && size_given)
     result.error = "--record-raw keeps its own size; drop --record-size";
   else if (!o.play_path.empty() && !o.info_path.empty())
     result.error = "--play and --info go one at a time";
@@ -264,7 +309,8 @@ port and the IRQ, then plays. Options only change how the machine is shown.
   --key-log FILE      write every key pressed, in the --keys syntax, to FILE
   --trace-io FILE     write every port access (time, direction, port, value) to FILE
   --trace-events FILE write the show's events (frames, scenes, slides) to FILE
-  --frames DIR        write PNG pictures of shown frames into DIR (with --snapshot-at)
+  --frames DIR        write PNG pictures of shown frames into DIR (--headless, with
+                      --snapshot-at)
   --snapshot-at T,... the virtual times in seconds whose frames --frames writes;
                       "end" (or "shutdown") for the screen the run ends with
   --data-dir DIR      the folder the intro reads its files from

@@ -29,6 +29,7 @@ struct Options {
   std::string frames_dir;                // --frames DIR: PNG of each shown frame at chosen times
   std::vector<double> snapshot_times_s;  // --snapshot-at T[,T...]
   bool snapshot_at_end = false;          // --snapshot-at end (or shutdown): the final screen
+  bool snapshot_given = false;           // --snapshot-at was given
   record::RecordSettings record;         // --record FILE and --record-*, --force
   std::string data_dir;                  // --data-dir DIR, the intro's current directory
   uint32_t heap_bytes = 600'000;         // --heap BYTES
@@ -53,8 +54,18 @@ struct ParseResult {
   std::string error;  // empty when the command line was understood
 };
 
-// Returns the options of argv, or an error line naming what was not understood.
+// Returns the options of argv, or an error line naming what was not understood or what
+// contradicts itself (two front-ends, or an option that the chosen front-end does not use).
 ParseResult ParseOptions(const std::vector<std::string>& args);
+
+// An option that a front-end does not use, and who uses it ("the window").
+struct FrontEndMismatch {
+  std::string option;  // empty when the options fit the front-end
+  std::string used_by;
+};
+
+// Returns the first option given that front_end does not use (none for kAuto: nothing chosen).
+FrontEndMismatch MismatchedOption(const Options& options, FrontEnd front_end);
 
 // The --help text.
 std::string HelpText();

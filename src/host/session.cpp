@@ -9,6 +9,7 @@
 #include "base/cp437.h"
 #include "base/exact_time.h"
 #include "host/key_script.h"
+#include "host/stop_signals.h"
 #include "intro/main_line.h"
 #include "player/player_globals.h"
 #include "runtime/event_log.h"
@@ -34,6 +35,27 @@ pc::CivilTime HostLocalTime() {
   t.second = std::min(local.tm_sec, 59);
   return t;
 }
+
+// Hands the machine's calls on to the front-end's link; once a stop signal came, ends the run
+// at the next of them instead.
+class StoppableLink final : public pc::HostLink {
+ public:
+  explicit StoppableLink(pc::HostLink& link) : link_(link) {}
+  void AtSafePoint(pc::Machine& machine) override {
+    StopIfSignalled();
+    link_.AtSafePoint(machine);
+  }
+  void WaitingForKey(pc::Machine& machine) override {
+    StopIfSignalled();
+    link_.WaitingForKey(machine);
+  }
+
+ private:
+  static void StopIfSignalled() {
+    if (const int signal_number = StopSignal()) throw HostStop{128 + signal_number, ""};
+  }
+  pc::HostLink& link_;
+};
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
@@ -76,7 +98,8 @@ Session::Session(const Options& options) : options_(options) {
 Session::~Session() = default;
 
 int Session::Run(pc::HostLink& link) {
-  machine_->set_host_link(&link);
+  StoppableLink stoppable(link);
+  machine_->set_host_link(&stoppable);
   std::ofstream events;
   // The sink writes into events, so it must go before events does, whatever ends the run.
   struct SinkGuard {

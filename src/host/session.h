@@ -37,8 +37,8 @@ class Session {
   const pc::CivilTime& power_on() const { return power_on_; }
 
   // Runs the intro (or, with --play, the module player) from power-on to its end through
-  // link; returns the exit code. Writes the WAV, the I/O trace, the key log and the event
-  // trace if the options ask for them.
+  // link; returns the exit code (128 + the signal when a stop signal ended it). Writes the
+  // WAV, the I/O trace, the key log and the event trace if the options ask for them.
   int Run(pc::HostLink& link);
 
   bool play_mode() const { return !options_.play_path.empty(); }

@@ -33,7 +33,7 @@ constexpr std::array<gfx::SlideText, kSlideSlots> SlideTexts = {
     Slide("     siinä olivat■     vurmat ilkat."),
     // 13..20: the closing words
     Slide("■    mutta meillä on■    myös www-sivut."),
-    Slide("    meidät löytää■   kanavilta #matopesä■    ja #ilkkuri."),
+    Slide("    meidät löytää■   kanavilta #ilkka■    ja #vurmaluola."),
     Slide("  älkää kysykö miksi■  kaikki oli vihreää.■    me emme tiedä■      vastausta."),
     Slide("   toisaalta, älkää■    kysykö miten;■    kysykää miksi."),
     Slide("        loppuun■    vurmien ilkien■     huudahduksia"),

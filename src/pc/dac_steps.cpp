@@ -18,6 +18,17 @@ LowPass2::LowPass2(double cutoff_hz) {
   a2_ = (1 - std::numbers::sqrt2 * k + k * k) * norm;
 }
 
+namespace {
+
+// d[j] += delta * k[j] over one step's frames: 16 x 16 -> 32-bit products, which vectorise as
+// widening multiplies; built for AVX2 too, taken where the CPU has it.
+__attribute__((target_clones("avx2", "default"))) void AddStep(int32_t* d, const int16_t* k,
+                                                               int16_t delta) {
+  for (int j = 0; j < kStepTaps; ++j) d[j] += static_cast<int32_t>(delta) * k[j];
+}
+
+}  // namespace
+
 DacSteps::DacSteps() : diffs_(kBufferFrames, 0) {}
 
 void DacSteps::Step(int64_t at_ns, int level) {
@@ -56,10 +67,7 @@ void DacSteps::Step(int64_t at_ns, int level) {
     Discard(drop);
     first -= drop;
   }
-  // 16 x 16 -> 32-bit products, which vectorise as widening multiplies.
-  const auto delta16 = static_cast<int16_t>(delta);
-  int32_t* d = diffs_.data() + first;
-  for (int j = 0; j < kStepTaps; ++j) d[j] += static_cast<int32_t>(delta16) * k[j];
+  AddStep(diffs_.data() + first, k, static_cast<int16_t>(delta));
   used_ = std::max<int64_t>(used_, first + kStepTaps);
 }
 

@@ -41,6 +41,9 @@ class SbDsp final : public AudioSource {
     if (arguments_left_ == 1 && command_ == 0x10) {  // the common case: a direct-DAC byte
       arguments_left_ = 0;
       DirectByte(value, now_ns);
+    } else if (value == 0x10 && arguments_left_ == 0 && !in_reset_) {  // and its command
+      command_ = 0x10;
+      arguments_left_ = 1;
     } else {
       Byte(value, now_ns);
     }

@@ -6,6 +6,7 @@
 // anything fall due before t?" is one compare.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -29,9 +30,23 @@ class Scheduler {
   // Gives source its handler; expects not to be called from that handler while it runs.
   void SetHandler(EventSource source, Handler handler);
   // Arms source at at_ns, replacing its pending event; a handler may re-arm its own source.
-  void Schedule(EventSource source, int64_t at_ns);
-  void Cancel(EventSource source);
-  bool IsPending(EventSource source) const;
+  void Schedule(EventSource source, int64_t at_ns) {
+    const auto i = static_cast<size_t>(source);
+    const bool was_next = (armed_ >> i & 1) && at_ns_[i] == next_ns_;
+    armed_ |= static_cast<uint8_t>(1u << i);
+    at_ns_[i] = at_ns;
+    if (at_ns <= next_ns_)
+      next_ns_ = at_ns;
+    else if (was_next)
+      UpdateNext();
+  }
+  void Cancel(EventSource source) {
+    const auto i = static_cast<size_t>(source);
+    armed_ &= static_cast<uint8_t>(~(1u << i));
+    at_ns_[i] = kNever;
+    UpdateNext();
+  }
+  bool IsPending(EventSource source) const { return armed_ >> static_cast<size_t>(source) & 1; }
 
   // Returns the time of the earliest pending event, or kNever.
   int64_t next_ns() const { return next_ns_; }
@@ -41,23 +56,31 @@ class Scheduler {
   bool RunNextDue(int64_t limit_ns);
   // Removes the earliest event if it is due at or before limit_ns and returns its source, or
   // kCount when none is due; its handler does not run (the caller runs it, or RunHandler).
-  EventSource TakeNextDue(int64_t limit_ns);
+  EventSource TakeNextDue(int64_t limit_ns) {
+    if (next_ns_ > limit_ns || armed_ == 0) return EventSource::kCount;
+    size_t best = 0;
+    while (!((armed_ >> best & 1) && at_ns_[best] == next_ns_)) ++best;  // rank order
+    Cancel(static_cast<EventSource>(best));
+    return static_cast<EventSource>(best);
+  }
   // Runs source's handler for an event at at_ns.
   void RunHandler(EventSource source, int64_t at_ns) {
-    const Handler& handler = slots_[static_cast<size_t>(source)].handler;
+    const Handler& handler = handlers_[static_cast<size_t>(source)];
     if (handler) handler(at_ns);
   }
 
  private:
-  struct Slot {
-    bool armed = false;
-    int64_t at_ns = 0;
-    Handler handler;
-  };
-  void UpdateNext();
+  static constexpr size_t kSources = static_cast<size_t>(EventSource::kCount);
+  // A disarmed source's time is kNever, so the earliest pending time is the least of all.
+  void UpdateNext() {
+    next_ns_ = std::min(std::min(at_ns_[0], at_ns_[1]), std::min(at_ns_[2], at_ns_[3]));
+  }
+  static_assert(kSources == 4, "UpdateNext takes the least of four");
 
-  std::array<Slot, static_cast<size_t>(EventSource::kCount)> slots_{};
+  std::array<int64_t, kSources> at_ns_{kNever, kNever, kNever, kNever};
+  uint8_t armed_ = 0;  // bit i: source i is pending
   int64_t next_ns_ = kNever;
+  std::array<Handler, kSources> handlers_{};
 };
 
 }  // namespace vurmat::pc

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "runtime/event_log.h"
 #include "runtime/hardware.h"
 #include "runtime/keyboard.h"
 #include "runtime/random.h"
@@ -34,6 +35,7 @@ void SetTextMode3() {
   regs.set_ah(0x00);
   regs.set_al(0x03);
   runtime::CallInterrupt(0x10, regs);
+  runtime::LogShowEvent("mode", "03h");
 }
 
 void WaitForRetraceStart() {

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,10 +23,9 @@ struct ProcessRun {
   std::string out;
 };
 
-// Runs the real executable with args; stdout captured, stderr dropped.
-ProcessRun RunExecutable(const std::string& args) {
+// Runs a shell command; its standard output captured.
+ProcessRun RunCommand(const std::string& command) {
   ProcessRun run;
-  const std::string command = std::string(VURMAT_EXECUTABLE) + " " + args + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -34,6 +34,11 @@ ProcessRun RunExecutable(const std::string& args) {
   const int status = pclose(pipe);
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// Runs the real executable with args; stdout captured, stderr dropped.
+ProcessRun RunExecutable(const std::string& args) {
+  return RunCommand(std::string(VURMAT_EXECUTABLE) + " " + args + " 2>/dev/null");
 }
 
 // Types the script's keys one per wait for a key; a wait with none left stops the run (code 3).
@@ -66,6 +71,34 @@ TEST(HeadlessExecutable, ExitCodesOfTheHost) {
     const ProcessRun small = RunExecutable(std::string("--headless ") + args);
     EXPECT_EQ(small.exit_code, 1) << args;
     EXPECT_NE(small.out.find("Error with music module OFF2.MOD!"), std::string::npos) << args;
+  }
+}
+
+// A run that cannot be shown as asked starts nothing: exit code 2 and one line on standard
+// error. Without a display the window is refused, even where SDL could draw unseen.
+TEST(HeadlessExecutable, FrontEndsThatCannotStart) {
+  struct Case {
+    std::string args;
+    std::string said;  // a part of the one line
+  };
+  const Case cases[] = {
+      {"--window", "vurmat: cannot open a window: no display"},
+      {"--window --play " + std::string(VURMAT_DATA_DIR) + "/off2.mod", "cannot open a window"},
+      {"", "no display for a window, and standard input and output are not both a terminal"},
+      {"--keys 0 --wav /dev/null", "--headless runs without them"},
+      {"--headless --window", "choose different front-ends"},
+      {"--headless --keys 0 --snapshot-at 5", "go together"},
+      {"--frames snapshots --snapshot-at 5 --keys 0", "no display"},
+  };
+  for (const Case& c : cases) {
+    // Standard error captured; no display, and neither standard input nor output a terminal.
+    const ProcessRun run =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(VURMAT_EXECUTABLE) + " " +
+                   c.args + " </dev/null 2>&1 >/dev/null");
+    EXPECT_EQ(run.exit_code, 2) << c.args;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << c.args << ": " << run.out;
+    EXPECT_EQ(run.out.rfind("vurmat: ", 0), 0u) << c.args << ": " << run.out;
+    EXPECT_NE(run.out.find(c.said), std::string::npos) << c.args << ": " << run.out;
   }
 }
 

@@ -8,7 +8,7 @@ namespace {
 TEST(Options, UnderstoodOptions) {
   const ParseResult r = ParseOptions({"--headless", "--keys", "0", "--heap", "400000", "--trace-io",
                                       "io.txt", "--clock", "1999-12-31 23:59:58", "--snapshot-at",
-                                      "1.5,20", "--dac-dump", "bytes.raw"});
+                                      "1.5,20", "--frames", "shots", "--dac-dump", "bytes.raw"});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.front_end, FrontEnd::kHeadless);
   EXPECT_EQ(r.options.keys, "0");
@@ -43,9 +43,9 @@ TEST(Options, Recording) {
   EXPECT_EQ(defaults.record.width, 1440);
   EXPECT_EQ(defaults.record.height, 1080);
   EXPECT_FALSE(defaults.record.overwrite);
-  const ParseResult r =
-      ParseOptions({"--record", "show.mkv", "--record-codec", "h264", "--record-audio", "pcm",
-                    "--record-size", "960x720", "--force", "--snapshot-at", "3,end"});
+  const ParseResult r = ParseOptions({"--record", "show.mkv", "--record-codec", "h264",
+                                      "--record-audio", "pcm", "--record-size", "960x720",
+                                      "--force", "--frames", "shots", "--snapshot-at", "3,end"});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.record.path, "show.mkv");
   EXPECT_EQ(r.options.record.video, record::VideoCodec::kH264);
@@ -132,6 +132,65 @@ TEST(Options, ErrorsForUnknownOrBadOptions) {
                                              {"--colors", "8"},
                                              {"--colors", "24"}})
     EXPECT_NE(ParseOptions(args).error, "") << args[0];
+}
+
+// One front-end at a time, and only options that it uses; the errors name both options.
+TEST(Options, FrontEndsAndTheirOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // a part of the error line; empty: understood
+  };
+  const std::vector<Case> cases = {
+      {{"--window", "--window", "--scale", "2", "--fullscreen"}, ""},
+      {{"--terminal", "--colors", "16", "--keys", "0"}, ""},
+      {{"--headless", "--frames", "d", "--snapshot-at", "1,end", "--record", "r.mkv"}, ""},
+      {{"--window", "--record", "r.mkv", "--play", "a.mod"}, ""},
+      {{"--scale", "2"}, ""},  // decided when the front-end is
+      {{"--colors", "256"}, ""},
+      {{"--headless", "--window"}, "--headless and --window choose different front-ends"},
+      {{"--window", "--terminal"}, "--window and --terminal"},
+      {{"--terminal", "--headless"}, "--terminal and --headless"},
+      {{"--headless", "--scale", "2"}, "--scale is for the window; it does not go with --headless"},
+      {{"--fullscreen", "--terminal"},
+       "--fullscreen is for the window; it does not go with --terminal"},
+      {{"--headless", "--fullscreen"}, "--fullscreen is for the window"},
+      {{"--window", "--colors", "16"},
+       "--colors is for the terminal; it does not go with --window"},
+      {{"--colors", "16", "--fullscreen"},
+       "--colors is for the terminal; it does not go with --fullscreen"},
+      {{"--headless", "--colors", "24bit"}, "--colors is for the terminal"},
+      {{"--window", "--frames", "d", "--snapshot-at", "1"}, "--frames is for --headless runs"},
+      {{"--terminal", "--snapshot-at", "1", "--frames", "d"}, "--frames is for --headless runs"},
+      {{"--terminal", "--record", "r.mkv"}, "--record is for the window and --headless runs"},
+      {{"--headless", "--snapshot-at", "5"}, "--frames DIR and --snapshot-at T,... go together"},
+      {{"--headless", "--frames", "d"}, "go together"},
+  };
+  for (const Case& c : cases) {
+    const ParseResult r = ParseOptions(c.args);
+    if (c.error.empty())
+      EXPECT_EQ(r.error, "") << c.args[0] << ' ' << c.args[1];
+    else
+      EXPECT_NE(r.error.find(c.error), std::string::npos)
+          << c.args[0] << ' ' << c.args[1] << ": " << r.error;
+  }
+  EXPECT_EQ(ParseOptions({"--fullscreen"}).options.front_end, FrontEnd::kWindow);
+  EXPECT_EQ(ParseOptions({"--scale", "2"}).options.front_end, FrontEnd::kAuto);
+}
+
+// What the front-end chosen for a run without --window, --terminal or --headless leaves unused.
+TEST(Options, OptionsAFrontEndDoesNotUse) {
+  const Options scaled = ParseOptions({"--scale", "2"}).options;
+  EXPECT_EQ(MismatchedOption(scaled, FrontEnd::kWindow).option, "");
+  EXPECT_EQ(MismatchedOption(scaled, FrontEnd::kTerminal).option, "--scale");
+  const Options coloured = ParseOptions({"--colors", "16"}).options;
+  EXPECT_EQ(MismatchedOption(coloured, FrontEnd::kTerminal).option, "");
+  EXPECT_EQ(MismatchedOption(coloured, FrontEnd::kWindow).option, "--colors");
+  Options frames;
+  frames.frames_dir = "d";
+  frames.snapshot_given = true;
+  EXPECT_EQ(MismatchedOption(frames, FrontEnd::kHeadless).option, "");
+  EXPECT_EQ(MismatchedOption(frames, FrontEnd::kWindow).option, "--frames");
+  EXPECT_EQ(MismatchedOption(frames, FrontEnd::kAuto).option, "");
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ TEST(Scheduler, EarliestEventFollowsArmsCancelsAndRuns) {
   }
   EXPECT_EQ(ran, "p50 a50 r60 ");
   EXPECT_EQ(s.next_ns(), Scheduler::kNever);
+  // Nothing pending: nothing is due, not even by the end of time.
+  EXPECT_FALSE(s.RunNextDue(Scheduler::kNever));
+  EXPECT_EQ(s.TakeNextDue(Scheduler::kNever), EventSource::kCount);
 }
 
 TEST(Scheduler, HandlerMayRearmItsOwnSource) {

@@ -109,5 +109,45 @@ TEST(ShowPictures, SlidesAndOverlaysShowTheirBackgroundsTextsAndPictures) {
   EXPECT_EQ(checked, 64 * 11 + 3);
 }
 
+// Slot 14's lines around its two channel names, which are ours to choose: as the screen shows
+// them at the hold colour, each line's ink stands within 3 pixels of the screen's middle.
+TEST(ShowPictures, SlotFourteensChannelLinesStandCentred) {
+  const std::vector<ScriptStep> script = ExpectedScript();
+  int step = -1;
+  int frame_in_step = 0;
+  std::vector<int> left, right;
+  const ShowRun run = RunShow({}, [&](const RecordedEvent& e) {
+    if (e.kind == "scene-start") {
+      ++step;
+      frame_in_step = 0;
+      return;
+    }
+    if (e.kind != "frame") return;
+    const ScriptStep& s = script.at(static_cast<size_t>(step));
+    if (s.slot != 14 || frame_in_step++ != 5) return;
+    const auto memory = runtime::CurrentMachine().vga().graphics_memory();
+    const Frame background = PicturePixels(s.picture);
+    // Line i's ink lies in rows y + 28i + 4 to y + 28i + 28.
+    for (int line = 0; line < 3; ++line) {
+      int first = 320, last = -1;
+      for (int r = s.y + 28 * line + 3; r < s.y + 28 * line + 31; ++r)
+        for (int x = 0; x < 320; ++x)
+          if (memory[static_cast<size_t>(r * 320 + x)] !=
+              background[static_cast<size_t>(r * 320 + x)]) {
+            first = std::min(first, x);
+            last = std::max(last, x);
+          }
+      left.push_back(first);
+      right.push_back(last);
+    }
+  });
+  EXPECT_EQ(run.exit_code, 0);
+  ASSERT_EQ(left.size(), 3u);
+  for (int line = 1; line < 3; ++line) {
+    ASSERT_GE(right[line], left[line]);
+    EXPECT_NEAR((left[line] + right[line]) / 2.0, 159.5, 3.0) << "line " << line;
+  }
+}
+
 }  // namespace
 }  // namespace vurmat::testing

@@ -65,8 +65,8 @@ std::vector<SceneRecord> Scenes(const ShowRun& run) {
       open = false;
     } else if (e.kind == "frame" && open) {
       scenes.back().frame_ns.push_back(e.at_ns);
-    } else if (e.kind == "mode" && e.detail == "03h" && open) {
-      // Shutdown's switch to text mode, in the middle of a scene.
+    } else if (e.kind == "mode" && e.detail == "03h" && open && scenes.back().name != "tunnel") {
+      // Shutdown's switch to text mode, in the middle of a scene (the tunnel's is its own).
       scenes.back().end_ns = e.at_ns;
       scenes.back().ports_at_end = e.port_accesses;
       open = false;

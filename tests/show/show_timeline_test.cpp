@@ -84,15 +84,21 @@ TEST(ShowTimeline, TheTunnelLasts400Retraces) {
   EXPECT_LT(tunnel->end_ns - last, 2 * kPortAccessNs);
 }
 
-// Mode 13h, then text mode for each of the three interludes and back, then text mode for
-// Shutdown; each return to mode 13h uploads the palette before the next slide.
+// Mode 13h, then text mode for each of the three interludes and back (the tunnel sets text
+// mode again itself), then text mode for Shutdown; each return to mode 13h uploads the palette
+// before the next slide.
 TEST(ShowTimeline, VideoModesInTurnAndThePaletteAfterEachReturn) {
   const ShowRun& run = WholeShow();
   std::vector<std::string> modes;
+  std::string scene;
+  int tunnel_modes = 0;
   for (size_t i = 0; i < run.events.size(); ++i) {
     const RecordedEvent& e = run.events[i];
+    if (e.kind == "scene-start") scene = e.detail;
+    if (e.kind == "scene-end") scene.clear();
     if (e.kind != "mode") continue;
     modes.push_back(e.detail);
+    if (scene == "tunnel") ++tunnel_modes;
     if (e.detail != "13h" || modes.size() == 1) continue;
     ASSERT_LT(i + 1, run.events.size());
     const RecordedEvent& next = run.events[i + 1];
@@ -100,8 +106,9 @@ TEST(ShowTimeline, VideoModesInTurnAndThePaletteAfterEachReturn) {
     EXPECT_EQ(next.port_accesses - e.port_accesses, kPaletteUpload);
     EXPECT_EQ(next.at_ns - e.at_ns, static_cast<int64_t>(kPaletteUpload) * kPortAccessNs);
   }
-  EXPECT_EQ(modes,
-            (std::vector<std::string>{"13h", "03h", "13h", "03h", "13h", "03h", "13h", "03h"}));
+  EXPECT_EQ(modes, (std::vector<std::string>{"13h", "03h", "13h", "03h", "03h", "13h", "03h", "13h",
+                                             "03h"}));
+  EXPECT_EQ(tunnel_modes, 1);
 }
 
 // From the first mode-13h frame to Shutdown: the sum of the rules of all steps, plus the

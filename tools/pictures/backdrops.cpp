@@ -1,9 +1,12 @@
 #include "backdrops.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "dither.h"
 #include "noise.h"
 #include "shapes.h"
 #include "show_palette.h"
@@ -12,6 +15,10 @@ namespace vurmat::pictures {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+
+// The plain background's glow peaks at this level of kLeaf: bright enough for a dozen distinct
+// shades, dark enough that the darkest slide colour stands out over it.
+constexpr double kGlowPeak = 0.22;
 
 // The text area of the slides: rows 25 to 170 stay calm.
 constexpr int kCalmTop = 25;
@@ -166,13 +173,28 @@ IndexedImage DrawBackdrop() {
 }
 
 IndexedImage DrawPlainBackground() {
+  // The glow's entries: kLeaf from black up to kGlowPeak, without the neighbours the DAC's six
+  // bits show as the same colour, so that every dither step is a visible one.
+  const std::array<uint8_t, 768> palette = ShowPalette();
+  const auto shown = [&](uint8_t index) {
+    return (palette[3 * index] >> 2) << 12 | (palette[3 * index + 1] >> 2) << 6 |
+           palette[3 * index + 2] >> 2;
+  };
+  std::vector<uint8_t> steps;
+  for (uint8_t index = kLeaf.first; index <= kLeaf.Nearest(kGlowPeak); ++index) {
+    if (steps.empty() || shown(index) != shown(steps.back())) steps.push_back(index);
+  }
+  const double top = static_cast<double>(steps.size() - 1);
   IndexedImage image(kScreenWidth, kScreenHeight, kTransparent);
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      const double dx = (x - 160.0) / 210.0;
-      const double dy = (y - 80.0) / 120.0;
-      const double level = 0.02 + 0.11 * std::exp(-1.8 * (dx * dx + dy * dy));
-      image.Set(x, y, kLeaf.Dithered(level, x, y));
+      // Distances are on the 4:3 screen: rows count 1.2 times columns.
+      const double dx = (x - 160.0) / 200.0;
+      const double dy = (y - 80.0) * kPixelAspect / 170.0;
+      const double position = top * std::exp(-1.6 * (dx * dx + dy * dy));
+      int step = static_cast<int>(std::floor(position));
+      if (position - step > BayerThreshold(x, y)) ++step;
+      image.Set(x, y, steps[static_cast<size_t>(std::min(step, static_cast<int>(top)))]);
     }
   }
   return image;

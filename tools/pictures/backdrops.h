@@ -13,7 +13,7 @@ inline constexpr int kScreenHeight = 200;
 IndexedImage DrawBackdrop();
 
 // The plain background behind the first slides, the title slides and the overlays: green-black
-// with a soft glow in the upper middle.
+// with a soft glow in the upper middle, every dither step a colour of its own on the DAC.
 IndexedImage DrawPlainBackground();
 
 }  // namespace vurmat::pictures

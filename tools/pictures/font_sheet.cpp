@@ -1,67 +1,17 @@
 #include "font_sheet.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "show_palette.h"
 
 namespace vurmat::pictures {
 namespace {
 
-// Vertical metrics in rows of the cell: the baseline is the top edge of row 24, the x-height
-// spans 15 rows, so ascenders reach row 3 and descenders row 29; a line of text is 28 rows.
-constexpr double kBaselineRow = 24.0;
-constexpr double kXHeightRows = 15.0;
-// Letters are narrowed to this fraction of their drawn width, and no glyph is wider than the
-// cell less one column, which keeps a gap between neighbours. Glyphs are centred on the middle
-// of those 13 columns.
-constexpr double kNarrowing = 0.78;
-constexpr double kMostInkColumns = 13.0;
-constexpr double kCentreColumn = kMostInkColumns / 2.0;
-// The outline is thickened by up to these pixels on each side (sideways and up and down), by
-// adding shifted copies of it: under the nonzero rule the copies fill their union. A glyph
-// squeezed to fit the cell (m, w) is thickened less, in proportion, to keep its counters open.
-constexpr double kBoldSideways = 0.4;
-constexpr double kBoldUpDown = 0.0;
-// Coverage from 8 x 8 samples; a pixel at least this full is ink.
-constexpr int kSamples = 8;
-constexpr double kInkCoverage = 0.5;
-// Horizontal placements tried, in eighths of a pixel either side of centred.
-constexpr int kShiftSteps = 4;
-
-struct Placed {
-  std::vector<double> coverage;
-  double crispness = 0.0;
-};
-
-Placed Place(const Contours& glyph, const Bounds& bounds, double sx, double sy, double bold,
-             double shift_px) {
-  Affine to_cell{};
-  to_cell.xx = sx;
-  to_cell.dx = kCentreColumn - sx * (bounds.x_min + bounds.x_max) / 2.0 + shift_px;
-  to_cell.yy = -sy;
-  to_cell.dy = kBaselineRow;
-  const Contours in_cell = Transformed(glyph, to_cell);
-  // Glyphs that would leave the cell at the bottom (the underscore) are lifted into it.
-  const double overhang = BoundsOf(in_cell).y_max + kBoldUpDown - kGlyphHeight;
-  Contours thick;
-  for (const Point shift : {Point{bold * kBoldSideways, 0.0}, Point{-bold * kBoldSideways, 0.0},
-                            Point{0.0, bold * kBoldUpDown}, Point{0.0, -bold * kBoldUpDown}}) {
-    Affine move{};
-    move.yy = 1.0;
-    move.dx = shift.x;
-    move.dy = shift.y - std::max(0.0, overhang);
-    const Contours copy = Transformed(in_cell, move);
-    thick.insert(thick.end(), copy.begin(), copy.end());
-  }
-  Placed placed;
-  placed.coverage = Coverage(thick, kGlyphWidth, kGlyphHeight, kSamples);
-  for (double c : placed.coverage) placed.crispness += std::abs(c - 0.5);
-  return placed;
-}
+// Column 13 of a cell is never inked: it is the gap between neighbours.
+constexpr int kInkColumns = kGlyphWidth - 1;
 
 // The ink colour by row, a light green at the top to a deeper one at the bottom (the slides
 // only test for nonzero).
@@ -69,42 +19,88 @@ uint8_t InkOfRow(int row) {
   return kLeaf.Nearest(0.98 - 0.35 * row / (kGlyphHeight - 1));
 }
 
+[[noreturn]] void Fail(int line, const std::string& what) {
+  throw std::runtime_error("slide font line " + std::to_string(line) + ": " + what);
+}
+
+// Decodes the one UTF-8 character that s holds; 0 if s is not exactly one character.
+char32_t OneCharacter(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  size_t length = 1;
+  char32_t code = byte(0);
+  if (byte(0) >= 0xF0) {
+    length = 4;
+    code = byte(0) & 0x07;
+  } else if (byte(0) >= 0xE0) {
+    length = 3;
+    code = byte(0) & 0x0F;
+  } else if (byte(0) >= 0xC0) {
+    length = 2;
+    code = byte(0) & 0x1F;
+  } else if (byte(0) >= 0x80) {
+    return 0;
+  }
+  if (s.size() != length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code = code << 6 | (byte(i) & 0x3F);
+  }
+  return code;
+}
+
 }  // namespace
 
-IndexedImage DrawFontSheet(const OutlineFont& font) {
-  const double sy = kXHeightRows / BoundsOf(font.Glyph(U'x')).y_max;
+IndexedImage DrawFontSheet(std::string_view art) {
   IndexedImage sheet(kFontSheetWidth, kGlyphHeight, kTransparent);
+  std::vector<bool> drawn(kGlyphCount, false);
+  int glyph = -1;  // the open block's glyph
+  int row = 0;     // the cell row of its next line
+  int line_number = 0;
+  while (!art.empty()) {
+    const size_t end = std::min(art.find('\n'), art.size());
+    std::string_view line = art.substr(0, end);
+    art.remove_prefix(std::min(end + 1, art.size()));
+    ++line_number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.starts_with(';')) continue;
+    if (line.empty()) {
+      glyph = -1;
+      continue;
+    }
+    if (line.starts_with("glyph ")) {
+      line.remove_prefix(6);
+      const size_t space = line.rfind(' ');
+      if (space == std::string_view::npos) Fail(line_number, "expected \"glyph C TOP\"");
+      const char32_t code = OneCharacter(line.substr(0, space));
+      const auto found = std::find(kFontOrder.begin(), kFontOrder.end(), code);
+      if (code == 0 || found == kFontOrder.end()) Fail(line_number, "not a glyph of the font");
+      glyph = static_cast<int>(found - kFontOrder.begin());
+      if (drawn[glyph]) Fail(line_number, "glyph given twice");
+      drawn[glyph] = true;
+      const std::string_view top = line.substr(space + 1);
+      row = 0;
+      for (const char c : top) {
+        if (c < '0' || c > '9' || row > kGlyphHeight) Fail(line_number, "bad top row");
+        row = row * 10 + (c - '0');
+      }
+      if (top.empty() || row >= kGlyphHeight) Fail(line_number, "bad top row");
+      continue;
+    }
+    if (glyph < 0) Fail(line_number, "pixels outside a glyph block");
+    if (row >= kGlyphHeight) Fail(line_number, "below the cell");
+    if (line.size() > kInkColumns) Fail(line_number, "wider than 13 columns");
+    for (size_t k = 0; k < line.size(); ++k) {
+      if (line[k] == '#') {
+        sheet.Set(kGlyphWidth * glyph + static_cast<int>(k), row, InkOfRow(row));
+      } else if (line[k] != '.') {
+        Fail(line_number, "a pixel is \"#\" or \".\"");
+      }
+    }
+    ++row;
+  }
   for (int g = 0; g < kGlyphCount; ++g) {
-    const Contours glyph = font.Glyph(kFontOrder[g]);
-    const Bounds bounds = BoundsOf(glyph);
-    const double drawn_width = bounds.x_max - bounds.x_min;
-    const double sx =
-        std::min(sy * kNarrowing, (kMostInkColumns - 2 * kBoldSideways) / drawn_width);
-    const double bold = sx / (sy * kNarrowing);
-    // Snap stems to the pixel grid: the placement whose coverage is closest to all-or-nothing.
-    Placed best;
-    int best_shift = 0;
-    for (int step = -kShiftSteps; step <= kShiftSteps; ++step) {
-      Placed placed = Place(glyph, bounds, sx, sy, bold, step / 8.0);
-      const bool better = placed.crispness > best.crispness + 1e-9 ||
-                          (std::abs(placed.crispness - best.crispness) <= 1e-9 &&
-                           std::abs(step) < std::abs(best_shift));
-      if (step == -kShiftSteps || better) {
-        best = std::move(placed);
-        best_shift = step;
-      }
-    }
-    int ink_pixels = 0;
-    for (int r = 0; r < kGlyphHeight; ++r) {
-      for (int k = 0; k < kGlyphWidth; ++k) {
-        if (best.coverage[static_cast<size_t>(r) * kGlyphWidth + k] >= kInkCoverage) {
-          sheet.Set(kGlyphWidth * g + k, r, InkOfRow(r));
-          ++ink_pixels;
-        }
-      }
-    }
-    if (ink_pixels == 0)
-      throw std::runtime_error("the font draws nothing for glyph " + std::to_string(g));
+    if (!drawn[g]) Fail(line_number, "glyph " + std::to_string(g) + " is missing");
   }
   return sheet;
 }

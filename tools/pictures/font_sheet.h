@@ -2,9 +2,9 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include "indexed_image.h"
-#include "outline_font.h"
 
 namespace vurmat::pictures {
 
@@ -21,8 +21,10 @@ inline constexpr std::array<char32_t, kGlyphCount> kFontOrder = {
     U'ä', U'ö', U',', U'.', U';', U':', U'(', U')', U'!', U'?', U'"', U'\'', U'/',
     U'*', U'#', U'+', U'-', U'0', U'_', U'1', U'6', U'9', U'7'};
 
-// Returns the font picture (690 x 31) rasterised from the font's outlines; any nonzero pixel
-// is ink. Throws std::runtime_error if the font lacks one of the glyphs.
-IndexedImage DrawFontSheet(const OutlineFont& font);
+// Returns the font picture (690 x 31) drawn from the glyphs' pixel art (UTF-8, the format of
+// slide_font.txt); any nonzero pixel is ink. Throws std::runtime_error, naming the line, for a
+// malformed block, a character outside kFontOrder, a glyph given twice or missing, or ink
+// outside the glyph's 13 inked columns and 31 rows.
+IndexedImage DrawFontSheet(std::string_view art);
 
 }  // namespace vurmat::pictures

@@ -41,24 +41,26 @@ IndexedImage DrawLogo(const OutlineFont& font) {
   const double scale = (kWidth - 2 * kMarginPx - kShadowPx) / (b.x_max - b.x_min);
   Affine place{};
   place.xx = scale;
-  place.yy = -scale;
+  // Rows are 1.2 times as tall as columns are wide: the letters take 5/6 as many rows.
+  place.yy = -scale / kPixelAspect;
   place.dx = kMarginPx - scale * b.x_min;
-  place.dy = kMarginPx + scale * b.y_max;
+  place.dy = kMarginPx + place.yy * -b.y_max;
   const double top = kMarginPx;
-  const double bottom = kMarginPx + scale * (b.y_max - b.y_min);
+  const double bottom = kMarginPx + scale * (b.y_max - b.y_min) / kPixelAspect;
   // Below the letters runs a swoosh, a bar tapering to both ends.
   const double swoosh_y = bottom + kSwooshGapPx;
   const int height = static_cast<int>(std::ceil(swoosh_y + 4.5 + kShadowPx + 3.0));
   const Contours letters = Transformed(text, place);
   // Thickened a little, so that the serifs and hairlines hold their bevel.
   const Field shape = Grown(FieldOfContours(letters, kWidth, height, 4), 1.2);
-  const Field swoosh = Union(Capsule({14.0, swoosh_y + 1.0}, 1.0, {96.0, swoosh_y}, 4.5),
-                             Capsule({96.0, swoosh_y}, 4.5, {kWidth - 10.0, swoosh_y - 3.0}, 1.0));
+  const Field swoosh = Union(Capsule({14.0, swoosh_y + 1.0}, 1.0, {96.0, swoosh_y}, 5.4),
+                             Capsule({96.0, swoosh_y}, 5.4, {kWidth - 10.0, swoosh_y - 3.0}, 1.0));
 
   IndexedImage image(kWidth, height, kTransparent);
   const Field both = Union(shape, swoosh);
-  PaintFlat(image, Grown(Shifted(both, kShadowPx, kShadowPx), 1.0), kLeaf.Nearest(0.12));
-  PaintOutline(image, Grown(both, 2.0), 1.0, kLeaf.Nearest(0.55));
+  PaintFlat(image, Grown(Shifted(both, kShadowPx, kShadowPx / kPixelAspect), 1.0),
+            kLeaf.Nearest(0.12));
+  PaintOutline(image, both, 3.0, kLeaf.Nearest(0.55));
   PaintOutline(image, both, 2.0, kInk);
   Material chrome;
   chrome.ramp = kLeaf;

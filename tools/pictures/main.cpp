@@ -51,7 +51,7 @@ int Run(int argc, char** argv) {
     return 2;
   }
 
-  const FontFiles fonts{VURMAT_TEXT_FONT, VURMAT_LOGO_FONT, VURMAT_TITLE_FONT};
+  const FontFiles fonts{VURMAT_SLIDE_FONT, VURMAT_LOGO_FONT, VURMAT_TITLE_FONT};
   const std::vector<ShowPicture> pictures = DrawShowPictures(fonts);
   const std::array<uint8_t, 768> palette = ShowPalette();
 

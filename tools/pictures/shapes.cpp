@@ -70,13 +70,13 @@ std::vector<double> DistanceTo(const std::vector<bool>& target, int w, int h) {
 }  // namespace
 
 Field Circle(double cx, double cy, double r) {
-  return [=](double x, double y) { return Length(x - cx, y - cy) - r; };
+  return [=](double x, double y) { return Length(x - cx, (y - cy) * kPixelAspect) - r; };
 }
 
 Field Ellipse(double cx, double cy, double rx, double ry) {
   return [=](double x, double y) {
     const double u = (x - cx) / rx;
-    const double v = (y - cy) / ry;
+    const double v = (y - cy) * kPixelAspect / ry;
     const double k = Length(u, v);
     if (k == 0.0) return -std::min(rx, ry);
     // First-order distance: scaled radius over the gradient length.
@@ -88,11 +88,13 @@ Field Ellipse(double cx, double cy, double rx, double ry) {
 Field Capsule(Point a, double ra, Point b, double rb) {
   return [=](double x, double y) {
     const double bx = b.x - a.x;
-    const double by = b.y - a.y;
+    const double by = (b.y - a.y) * kPixelAspect;
+    const double px = x - a.x;
+    const double py = (y - a.y) * kPixelAspect;
     const double len2 = bx * bx + by * by;
-    double t = len2 > 0.0 ? ((x - a.x) * bx + (y - a.y) * by) / len2 : 0.0;
+    double t = len2 > 0.0 ? (px * bx + py * by) / len2 : 0.0;
     t = std::clamp(t, 0.0, 1.0);
-    return Length(x - (a.x + t * bx), y - (a.y + t * by)) - (ra + (rb - ra) * t);
+    return Length(px - t * bx, py - t * by) - (ra + (rb - ra) * t);
   };
 }
 
@@ -106,11 +108,15 @@ Field Polygon(std::vector<Point> points) {
       const Point& b = pts[i];
       const double ex = b.x - a.x;
       const double ey = b.y - a.y;
-      const double len2 = ex * ex + ey * ey;
+      const double px = x - a.x;
+      const double py = y - a.y;
+      const double len2 = ex * ex + ey * ey * kPixelAspect * kPixelAspect;
       const double t =
-          len2 > 0.0 ? std::clamp(((x - a.x) * ex + (y - a.y) * ey) / len2, 0.0, 1.0) : 0.0;
-      best = std::min(best, Length(x - (a.x + t * ex), y - (a.y + t * ey)));
-      if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * ex / ey) inside = !inside;
+          len2 > 0.0
+              ? std::clamp((px * ex + py * ey * kPixelAspect * kPixelAspect) / len2, 0.0, 1.0)
+              : 0.0;
+      best = std::min(best, Length(px - t * ex, (py - t * ey) * kPixelAspect));
+      if ((a.y > y) != (b.y > y) && x < a.x + py * ex / ey) inside = !inside;
     }
     return inside ? -best : best;
   };
@@ -137,11 +143,14 @@ Field Shifted(Field a, double dx, double dy) {
 }
 
 Field FieldOfContours(const Contours& contours, int width, int height, int scale) {
+  // The mask's cells are square on the screen: scale columns per pixel column, scale x 1.2 rows
+  // per pixel row.
+  const double row_scale = scale * kPixelAspect;
   const int w = width * scale;
-  const int h = height * scale;
+  const int h = static_cast<int>(std::ceil(height * row_scale));
   Affine up{};
   up.xx = scale;
-  up.yy = scale;
+  up.yy = row_scale;
   const std::vector<double> cover = Coverage(Transformed(contours, up), w, h, 1);
   std::vector<bool> in(cover.size());
   std::vector<bool> out(cover.size());
@@ -159,7 +168,7 @@ Field FieldOfContours(const Contours& contours, int width, int height, int scale
   return [=](double x, double y) {
     // Bilinear lookup between cell centres.
     const double gx = std::clamp(x * scale - 0.5, 0.0, w - 1.0);
-    const double gy = std::clamp(y * scale - 0.5, 0.0, h - 1.0);
+    const double gy = std::clamp(y * row_scale - 0.5, 0.0, h - 1.0);
     const int x0 = std::min(static_cast<int>(gx), w - 2);
     const int y0 = std::min(static_cast<int>(gy), h - 2);
     const double fx = gx - x0;
@@ -191,7 +200,8 @@ void PaintLit(IndexedImage& image, const Field& shape, const Material& m) {
       const double cy = y + 0.5;
       if (shape(cx, cy) >= 0.0) continue;
       const double gx = (height(cx + e, cy) - height(cx - e, cy)) / (2 * e);
-      const double gy = (height(cx, cy + e) - height(cx, cy - e)) / (2 * e);
+      // Rows are kPixelAspect display units apart.
+      const double gy = (height(cx, cy + e) - height(cx, cy - e)) / (2 * e * kPixelAspect);
       const double nl = Length(Length(gx, gy), 1.0);
       const double nx = -gx / nl, ny = -gy / nl, nz = 1.0 / nl;
       const double diffuse = std::max(0.0, (nx * lx + ny * ly + nz * lz) / ll);
@@ -206,8 +216,15 @@ void PaintLit(IndexedImage& image, const Field& shape, const Material& m) {
 void PaintOutline(IndexedImage& image, const Field& shape, double width_px, uint8_t index) {
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      const double d = shape(x + 0.5, y + 0.5);
-      if (d >= 0.0 && d < width_px) image.Set(x, y, index);
+      const double cx = x + 0.5;
+      const double cy = y + 0.5;
+      const double d = shape(cx, cy);
+      if (d < 0.0) continue;
+      // Within width_px of the edge sideways, or as many rows above or below it (a row is
+      // kPixelAspect display units), so that the outline is closed at every angle.
+      const bool near =
+          d < width_px || shape(cx, cy + width_px) < 0.0 || shape(cx, cy - width_px) < 0.0;
+      if (near) image.Set(x, y, index);
     }
   }
 }

@@ -10,6 +10,12 @@
 
 namespace vurmat::pictures {
 
+// The show's 320 x 200 pictures are seen at 4:3, so a pixel is 1.2 times as tall as it is wide.
+inline constexpr double kPixelAspect = 1.2;
+
+// A shape's signed distance at a point given in pixels (x in columns, y in rows), measured in
+// display units, the width of a pixel: a circle of radius r spans 2r columns and 2r / 1.2 rows,
+// and looks round on the screen. Positions are pixels, lengths (radii, widths) display units.
 using Field = std::function<double(double x, double y)>;
 
 Field Circle(double cx, double cy, double r);
@@ -27,10 +33,11 @@ Field Grown(Field a, double px);
 Field Shifted(Field a, double dx, double dy);
 
 // A field from contours already in pixel coordinates of a width x height picture, computed from
-// a mask at `scale` samples per pixel.
+// a mask of `scale` samples per display unit.
 Field FieldOfContours(const Contours& contours, int width, int height, int scale);
 
-// How a shape is lit: a pillow-like bevel of bevel_px at its edge, a light from the upper left.
+// How a shape is lit: a pillow-like bevel of bevel_px (display units) at its edge, a light from
+// the upper left.
 struct Material {
   Ramp ramp = kLeaf;
   double dark = 0.05;   // level at no light
@@ -44,7 +51,8 @@ struct Material {
 
 // Paints the pixels whose centre lies inside the field with the lit material, dithered.
 void PaintLit(IndexedImage& image, const Field& shape, const Material& material);
-// Paints the pixels whose centre lies within width_px outside the field's edge with index.
+// Paints the pixels whose centre lies outside the field within width_px columns or rows of its
+// edge with index.
 void PaintOutline(IndexedImage& image, const Field& shape, double width_px, uint8_t index);
 // Paints the pixels inside the field with one index.
 void PaintFlat(IndexedImage& image, const Field& shape, uint8_t index);

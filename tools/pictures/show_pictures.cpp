@@ -1,5 +1,7 @@
 #include "show_pictures.h"
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "backdrops.h"
@@ -19,14 +21,21 @@ ShowPicture Overlay(std::string name, IndexedImage image, int x, int y) {
   return {std::move(name), std::move(image), true, x, y};
 }
 
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return text.str();
+}
+
 }  // namespace
 
 std::vector<ShowPicture> DrawShowPictures(const FontFiles& fonts) {
-  const OutlineFont text_font(fonts.text);
   const OutlineFont logo_font(fonts.logo);
   const OutlineFont title_font(fonts.title);
   std::vector<ShowPicture> pictures;
-  pictures.push_back({"fontsih2.pcx", DrawFontSheet(text_font)});
+  pictures.push_back({"fontsih2.pcx", DrawFontSheet(ReadText(fonts.slide))});
   pictures.push_back({"tausta.pcx", DrawBackdrop()});
   pictures.push_back({"tyhja.pcx", DrawPlainBackground()});
   pictures.push_back(Overlay("1brxlogo.pcx", DrawLogo(logo_font), kLogoX, kLogoY));

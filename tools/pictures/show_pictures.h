@@ -9,7 +9,7 @@
 namespace vurmat::pictures {
 
 struct FontFiles {
-  std::string text;   // the slide font
+  std::string slide;  // the slide font's pixel art
   std::string logo;   // the group logo
   std::string title;  // the title overlay
 };
@@ -24,7 +24,8 @@ struct ShowPicture {
 };
 
 // Returns the six pictures: font, backdrop, plain background, logo, title, singer.
-// Throws std::runtime_error if a font cannot be read or an overlay leaves the screen.
+// Throws std::runtime_error if a font file cannot be read or is malformed, or an overlay leaves
+// the screen.
 std::vector<ShowPicture> DrawShowPictures(const FontFiles& fonts);
 
 }  // namespace vurmat::pictures

@@ -30,10 +30,11 @@ void Part(IndexedImage& image, const Field& shape, const Material& material) {
 void DrawHair(IndexedImage& image) {
   // Curls around the top and sides of the head, each a lit ball.
   const Material curls = Lit(kLeaf, 0.10, 0.70, 7.0, 0.25);
-  Field hair = Ellipse(70.0, 46.0, 30.0, 30.0);
+  Field hair = Circle(70.0, 49.0, 31.0);
   for (int i = 0; i < 14; ++i) {
     const double a = -3.4 + i * 0.26 * 2.0 * 1.15;
-    hair = Union(hair, Circle(70.0 + 31.0 * std::cos(a), 48.0 + 31.0 * std::sin(a), 11.0));
+    hair = Union(hair,
+                 Circle(70.0 + 32.0 * std::cos(a), 51.0 + 32.0 * std::sin(a) / kPixelAspect, 11.0));
   }
   Part(image, hair, curls);
 }
@@ -62,7 +63,7 @@ void DrawBody(IndexedImage& image) {
 
 void DrawFace(IndexedImage& image) {
   const Material skin = Lit(kMoss, 0.30, 0.95, 9.0, 0.3);
-  Part(image, Ellipse(70.0, 56.0, 21.0, 25.0), skin);
+  Part(image, Ellipse(70.0, 57.0, 22.0, 28.0), skin);
   // Rosy (lighter) cheeks.
   for (double cx : {57.0, 83.0}) {
     PaintLit(image, Ellipse(cx, 62.0, 4.5, 3.0), Lit(kMoss, 0.55, 1.0, 3.0, 0.1));

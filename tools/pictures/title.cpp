@@ -36,7 +36,7 @@ void DrawWorm(IndexedImage& image) {
   for (int i = 0; i < kSegments; ++i) {
     const double t = static_cast<double>(i) / (kSegments - 1);
     const Point p = Spine(t);
-    const double r = 4.0 + 6.0 * std::sqrt(t);
+    const double r = 4.5 + 7.0 * std::sqrt(t);
     const Field segment = Circle(p.x, p.y, r);
     skin.bevel_px = r;
     // Every other ring a shade darker.
@@ -61,7 +61,8 @@ Contours Line(const OutlineFont& font, std::u32string_view text, double scale, d
   const Contours glyphs = LaidOutText(font, text, 0.0);
   Affine place{};
   place.xx = scale;
-  place.yy = -scale;
+  // Rows are 1.2 times as tall as columns are wide: the letters take 5/6 as many rows.
+  place.yy = -scale / kPixelAspect;
   place.dx = x - scale * BoundsOf(glyphs).x_min;
   place.dy = y;
   return Transformed(glyphs, place);
@@ -73,8 +74,9 @@ IndexedImage DrawTitle(const OutlineFont& font) {
   const Bounds first = BoundsOf(LaidOutText(font, U"vurmat", 0.0));
   const Bounds second = BoundsOf(LaidOutText(font, U"ilkat", 0.0));
   const double scale = (kWidth - 2 * kMarginPx - kShadowPx) / (first.x_max - first.x_min);
-  const double baseline1 = kMarginPx + 2.0 + scale * first.y_max;
-  const double baseline2 = baseline1 + kLineGapPx + scale * second.y_max;
+  const double rows = scale / kPixelAspect;
+  const double baseline1 = kMarginPx + 2.0 + rows * first.y_max;
+  const double baseline2 = baseline1 + kLineGapPx + rows * second.y_max;
   Contours text = Line(font, U"vurmat", scale, kMarginPx, baseline1);
   const Contours line2 =
       Line(font, U"ilkat", scale,
@@ -83,8 +85,9 @@ IndexedImage DrawTitle(const OutlineFont& font) {
   const Field letters = Grown(FieldOfContours(text, kWidth, kHeight, 4), 1.0);
 
   IndexedImage image(kWidth, kHeight, kTransparent);
-  PaintFlat(image, Grown(Shifted(letters, kShadowPx, kShadowPx), 1.0), kLeaf.Nearest(0.12));
-  PaintOutline(image, Grown(letters, 2.0), 1.0, kMoss.Nearest(0.45));
+  PaintFlat(image, Grown(Shifted(letters, kShadowPx, kShadowPx / kPixelAspect), 1.0),
+            kLeaf.Nearest(0.12));
+  PaintOutline(image, letters, 3.0, kMoss.Nearest(0.45));
   PaintOutline(image, letters, 2.0, kInk);
   Material lime;
   lime.ramp = kMoss;

@@ -8,6 +8,7 @@
 #include "host/progress.h"
 #include "host/record/recorder.h"
 #include "host/session.h"
+#include "host/stop_signals.h"
 
 namespace vurmat::host {
 
@@ -106,8 +107,6 @@ int RunHeadless(const Options& options) {
   if (!options.frames_dir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(options.frames_dir, error);
-    if (options.snapshot_times_s.empty() && !options.snapshot_at_end)
-      std::cerr << "vurmat: --frames writes the frames of the --snapshot-at times; none given\n";
     snapshots = std::make_unique<FrameSnapshots>(options.frames_dir, options.snapshot_times_s,
                                                  options.snapshot_at_end);
     machine.frame_tap().AddSink(
@@ -122,8 +121,9 @@ int RunHeadless(const Options& options) {
     std::cerr << "vurmat: " << recorder->error() << '\n';
     code = 1;
   }
-  // A module player leaves its lines on standard error; the show leaves its screen.
-  if (!session.play_mode()) std::cout << FinalTextScreen(machine) << std::flush;
+  // A module player leaves its lines on standard error; the show leaves its screen, unless a
+  // signal cut it off.
+  if (!session.play_mode() && !StopSignal()) std::cout << FinalTextScreen(machine) << std::flush;
   return code;
 }
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "host/picture/frame_render.h"
-#include "pc/vga/vga.h"
+#include "host/record/frame_timing.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,13 +23,6 @@ constexpr unsigned kMaxEncoderThreads = 8;
 constexpr int kH264KeyframeFrames = 140;
 
 }  // namespace
-
-FramePeriod VgaFramePeriod() {
-  int num = 0, den = 0;
-  av_reduce(&num, &den, pc::kVgaLineClock.den * pc::kVgaLinesPerFrame, pc::kVgaLineClock.num_hz,
-            INT32_MAX);
-  return FramePeriod{num, den};
-}
 
 picture::Size RecordedSize(const RecordSettings& settings) {
   return settings.raw ? picture::Size{kRawWidth, kRawHeight}

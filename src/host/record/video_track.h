@@ -22,13 +22,6 @@ struct SwsContext;
 
 namespace vurmat::host::record {
 
-// The VGA's frame period as a fraction of a second: 800 dots x 449 lines at 25.175 MHz.
-struct FramePeriod {
-  int64_t num = 0;
-  int64_t den = 1;
-};
-FramePeriod VgaFramePeriod();
-
 // Returns the picture size of a recording with these settings.
 picture::Size RecordedSize(const RecordSettings& settings);
 

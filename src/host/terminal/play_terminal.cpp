@@ -10,6 +10,7 @@
 
 #include "host/pacer.h"
 #include "host/session.h"
+#include "host/stop_signals.h"
 #include "host/terminal/raw_terminal.h"
 #include "host/terminal/terminal_keys.h"
 
@@ -81,7 +82,7 @@ class PlayTerminalLink final : public pc::HostLink {
   void Pause(pc::Machine& machine) {
     if (sound_) sound_->SetPaused(true);
     ShowStatus(machine, "  (paused)");
-    for (bool paused = true; paused;) {
+    for (bool paused = true; paused && !StopSignal();) {
       for (const pc::Key& key : ReadKeys(kPausePollMs)) {
         if (key.ascii == ' ') {
           paused = false;
@@ -116,7 +117,7 @@ int RunTerminalPlay(const Options& options, const SoundOpener& open_sound) {
     code = session.Run(link);
     link.Finish(session.machine());
   }
-  if (sound) sound->Drain(kDrainTimeoutS);
+  if (sound && !StopSignal()) sound->Drain(kDrainTimeoutS);
   return code;
 }
 

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/stop_signals.h"
+
 namespace vurmat::host {
 
 namespace {
@@ -38,9 +40,9 @@ constexpr std::string_view kLeaveAlternate = "\x18\x1b[0m\x1b[2J\x1b[?7h\x1b[?25
 constexpr std::string_view kLeaveInPlace = "\x1b[0m\x1b[?25h\r\n";
 constexpr std::string_view kEnterAlternate = "\x1b[?1049h";
 
-constexpr std::array<int, 13> kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
-                                                SIGALRM, SIGUSR1, SIGUSR2, SIGSEGV, SIGABRT,
-                                                SIGBUS,  SIGFPE,  SIGILL};
+// SIGINT, SIGTERM and SIGHUP stop the run first (see stop_signals.h); these end it at once.
+constexpr std::array<int, 10> kEndingSignals = {SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                                                SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL};
 
 // Async-signal-safe: write, tcsetattr, dup2, lseek, read, close.
 void WriteAll(int fd, std::string_view bytes) {
@@ -146,6 +148,8 @@ RawTerminal::RawTerminal(Screen screen) {
   static bool exit_hook = false;
   if (!exit_hook) exit_hook = std::atexit(RestoreNow) == 0;
   for (int s : kEndingSignals) Install(s, OnEndingSignal);
+  CatchStopSignals();
+  SetLastMomentRestore(RestoreNow);
   Install(SIGWINCH, OnResize);
   Install(SIGTSTP, OnStop);
   struct stat out {};

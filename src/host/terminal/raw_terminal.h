@@ -1,9 +1,10 @@
 // The terminal in raw input mode for the lifetime of the object (no line editing, no echo; on
 // the alternate screen no signal keys either: Ctrl+C and Ctrl+\ arrive as keys), put back on
-// every way out: normal end,
-// exception, exit, and the signals that end a process (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-// SIGPIPE, SIGALRM, SIGUSR1/2, and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL),
-// after which the signal takes its usual course. SIGTSTP puts the terminal back while stopped.
+// every way out: normal end, exception, exit, the stop signals (SIGINT, SIGTERM, SIGHUP: the
+// run stops and the object goes; a second one puts the terminal back at once), and the other
+// signals that end a process (SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1/2, and the crash signals
+// SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL), after which the signal takes its usual course.
+// SIGTSTP puts the terminal back while stopped.
 #pragma once
 
 #include <string_view>

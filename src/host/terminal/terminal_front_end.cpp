@@ -13,6 +13,7 @@
 #include "host/pacer.h"
 #include "host/picture/frame_render.h"
 #include "host/session.h"
+#include "host/stop_signals.h"
 #include "host/terminal/raw_terminal.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/terminal_keys.h"
@@ -176,13 +177,16 @@ int RunTerminal(const Options& options, const SoundOpener& open_sound) {
     RawTerminal raw(RawTerminal::Screen::kAlternate);
     TerminalLink link(session.machine(), session.typed_keys(), raw, depth, sound.get());
     code = session.Run(link);
-    link.Finish();
-    if (sound) sound->Drain(kDrainTimeoutS);
+    // A signal ends the run where it stood (after SIGHUP the terminal may be gone).
+    if (!StopSignal()) {
+      link.Finish();
+      if (sound) sound->Drain(kDrainTimeoutS);
+    }
     stats = link.stats();
   }
   sound.reset();  // says after the show whether the device ran dry
   ReportDrawing(stats, session.machine().now_ns());
-  std::cout << FinalTextScreen(session.machine()) << std::flush;
+  if (!StopSignal()) std::cout << FinalTextScreen(session.machine()) << std::flush;
   return code;
 }
 

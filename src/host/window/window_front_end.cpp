@@ -4,13 +4,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 #include "host/picture/console_font.h"
 #include "host/session.h"
+#include "host/stop_signals.h"
 #include "host/window/audio_out.h"
 #include "host/window/presenter.h"
 #include "host/window/screenshot.h"
@@ -29,20 +32,8 @@ std::optional<std::string> Environment(const char* name) {
   return std::string(value);
 }
 
-// SDL for the lifetime of the run; devices are closed before it goes.
-struct SdlVideo {
-  bool ok = false;
-  SdlVideo() {
-    // Leave compositing on: the window presents without vsync and must not tear.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    SDL_SetHint(SDL_HINT_APP_NAME, "vurmat");
-    ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-  }
-  ~SdlVideo() { SDL_Quit(); }
-};
-
-// Sound libraries that SDL tries in turn (ALSA above all) print their own complaints when
-// there is no device; the one line that matters is ours.
+// The libraries that SDL tries in turn (ALSA for sound, Wayland for video) print their own
+// complaints when there is no device; the one line that matters is ours.
 class QuietStandardError {
  public:
   QuietStandardError() {
@@ -62,6 +53,71 @@ class QuietStandardError {
 
  private:
   int saved_ = -1;
+};
+
+// SDL's video drivers that show nothing: SDL falls back to them when no display answers.
+constexpr std::array<std::string_view, 3> kUnseenDrivers = {"offscreen", "dummy", "evdev"};
+
+// True when SDL_VIDEODRIVER (a comma-separated list) names driver.
+bool DriverAskedFor(std::string_view driver) {
+  const auto asked = Environment("SDL_VIDEODRIVER");
+  if (!asked) return false;
+  std::string_view list = *asked;
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    if (name.size() == driver.size() &&
+        SDL_strncasecmp(name.data(), driver.data(), name.size()) == 0)
+      return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// Starts SDL's video and events on a driver that shows a picture, or on one that
+// SDL_VIDEODRIVER asks for; false with the reason (SDL shut down again) otherwise.
+bool StartVideo(std::string* error) {
+  // Leave compositing on: the window presents without vsync and must not tear.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, "vurmat");
+  // SIGINT and SIGTERM are the host's (stop_signals.h), not a close of the window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  bool started = false;
+  {
+    QuietStandardError quiet;
+    started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  if (!started) {
+    *error = SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string_view driver = current ? current : "";
+  for (std::string_view unseen : kUnseenDrivers) {
+    if (driver != unseen || DriverAskedFor(driver)) continue;
+    const auto x11 = Environment("DISPLAY");
+    const auto wayland = Environment("WAYLAND_DISPLAY");
+    if ((!x11 || x11->empty()) && (!wayland || wayland->empty()))
+      *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    else
+      *error = "the display (DISPLAY '" + x11.value_or("") + "', WAYLAND_DISPLAY '" +
+               wayland.value_or("") + "') does not answer";
+    SDL_Quit();
+    return false;
+  }
+  return true;
+}
+
+// SDL for the lifetime of the run; devices are closed before it goes.
+struct SdlVideo {
+  bool ok = false;
+  std::string error;
+  SdlVideo() { ok = StartVideo(&error); }
+  ~SdlVideo() {
+    if (ok) SDL_Quit();
+  }
 };
 
 void ReportSound(const window::SoundStats& s) {
@@ -112,9 +168,10 @@ bool DisplayAvailable() {
   const auto x11 = Environment("DISPLAY");
   const auto wayland = Environment("WAYLAND_DISPLAY");
   if ((!x11 || x11->empty()) && (!wayland || wayland->empty())) return false;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  std::string error;
+  if (!StartVideo(&error)) return false;
   const bool has_display = SDL_GetNumVideoDisplays() > 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
   return has_display;
 }
 
@@ -127,7 +184,8 @@ int RunWindow(const Options& options) {
   }
   SdlVideo sdl;
   if (!sdl.ok) {
-    std::cerr << "vurmat: cannot open a window: " << SDL_GetError() << '\n';
+    std::cerr << "vurmat: cannot open a window: " << sdl.error
+              << "; --terminal or --headless run without one\n";
     return kNoWindowExitCode;
   }
   Session session(options);
@@ -154,17 +212,17 @@ int RunWindow(const Options& options) {
                           session.play_mode() ? &session.play_status() : nullptr, options.record);
   int code = session.Run(link);
   if (!link.FinishRecording(session.machine())) code = 1;
+  // A closed window or a stop signal ends the run where it stood: nothing is printed then.
+  const bool cut_off = link.closed() || StopSignal() != 0;
   if (audio) {
-    if (!link.closed()) audio->Drain(kDrainTimeoutS);
+    if (!cut_off) audio->Drain(kDrainTimeoutS);
     const window::SoundStats stats = audio->stats();
     audio.reset();
-    // A closed window ends the run where it stood: nothing is printed then.
-    if (!link.closed()) ReportSound(stats);
+    if (!cut_off) ReportSound(stats);
   }
   presenter.reset();
-  // Like DOS, leave on the terminal what the program left on its screen; a closed window
-  // ended the run where it stood, so there is nothing to show.
-  if (!link.closed() && !session.play_mode())
+  // Like DOS, leave on the terminal what the program left on its screen.
+  if (!cut_off && !session.play_mode())
     std::cout << FinalTextScreen(session.machine()) << std::flush;
   return code;
 }

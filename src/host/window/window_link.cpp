@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "host/session.h"
+#include "host/stop_signals.h"
 #include "host/window/screenshot.h"
 
 namespace vurmat::host::window {
@@ -140,7 +141,7 @@ void WindowLink::Pause(pc::Machine& machine) {
   std::fprintf(stderr, "vurmat: paused at %lld.%03lld s; Pause goes on\n",
                static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000));
   std::vector<pc::Key> dropped;  // keys typed while paused do not reach the machine
-  while (paused_) {
+  while (paused_ && !StopSignal()) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, 100)) HandleEvent(event, machine, dropped);
     dropped.clear();

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace vurmat::pc {
 
@@ -15,7 +17,9 @@ class Gf1Dram {
   // memory_kb beyond 1024 is taken as 1024.
   explicit Gf1Dram(uint32_t memory_kb)
       : installed_(std::min<uint32_t>(memory_kb, kAddressSpace / 1024) * 1024),
-        bytes_(kAddressSpace + 1, 0) {}
+        bytes_(static_cast<uint8_t*>(std::calloc(kAddressSpace + 1, 1))) {
+    if (!bytes_) throw std::bad_alloc();
+  }
 
   uint32_t installed_bytes() const { return installed_; }
 
@@ -34,11 +38,16 @@ class Gf1Dram {
 
   // The bytes as a voice fetches them: for any 20-bit address a, [a] and [a + 1] are the byte
   // there and the next one (the last address wraps to 0). Uninstalled memory holds zeros.
-  const uint8_t* voice_view() const { return bytes_.data(); }
+  const uint8_t* voice_view() const { return bytes_.get(); }
 
  private:
   uint32_t installed_ = 0;
-  std::vector<uint8_t> bytes_;  // the address space and one byte that mirrors address 0
+  struct Free {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  // The address space and one byte that mirrors address 0. Zeroed by calloc: a megabyte the
+  // system hands out as zero pages, so a machine that never loads a sample never touches it.
+  std::unique_ptr<uint8_t[], Free> bytes_;
 };
 
 }  // namespace vurmat::pc

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "pc/taps/audio_tap.h"
 
@@ -24,7 +25,10 @@ int32_t Round(float x) {
 }
 }  // namespace
 
-Gf1Output::Gf1Output(int64_t rate_hz) : rate_hz_(rate_hz), kept_(2 * kKeptFrames, 0) {
+Gf1Output::Gf1Output(int64_t rate_hz)
+    : rate_hz_(rate_hz),
+      kept_(static_cast<int32_t*>(std::calloc(2 * kKeptFrames, sizeof(int32_t)))) {
+  if (!kept_) throw std::bad_alloc();
   StartTapStepper();
 }
 

@@ -10,8 +10,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "base/exact_time.h"
 
@@ -66,8 +67,13 @@ class Gf1Output {
   int64_t tap_card_frame_ = 0;
   int64_t tap_remainder_ = 0;
 
-  std::vector<int32_t> kept_;  // ring of kKeptFrames stereo frames, slot = frame % kKeptFrames
-  int64_t kept_first_ = 0;     // the oldest kept tap frame; next_tap_ is one past the newest
+  struct Free {
+    void operator()(int32_t* frames) const { std::free(frames); }
+  };
+  // Ring of kKeptFrames stereo frames, slot = frame % kKeptFrames; zeroed by calloc, so that
+  // a card that stays silent never touches its half megabyte.
+  std::unique_ptr<int32_t[], Free> kept_;
+  int64_t kept_first_ = 0;  // the oldest kept tap frame; next_tap_ is one past the newest
   // Kept frames from here to next_tap_ are silent, and their slots are not written (silence
   // costs nothing); they are zeroed when a sound follows them.
   int64_t audible_end_ = 0;

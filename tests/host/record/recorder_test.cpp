@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/exact_time.h"
+#include "host/record/frame_timing.h"
 #include "pc/taps/audio_tap.h"
 #include "pc/vga/vga.h"
 #include "read_back.h"
@@ -60,6 +61,7 @@ TEST(Recorder, SoundIsLockedToThePictureAndAsLongAsIt) {
     settings.width = 64;
     settings.height = 48;
     const int64_t frontier = AudioFrameAtVgaFrame(3) + 1;  // frame 3's sound has begun
+    SetRecorderModulePath(VURMAT_RECORD_MODULE);
     std::string error;
     auto recorder = Recorder::Start(settings, frontier, &error);
     ASSERT_TRUE(recorder) << error;

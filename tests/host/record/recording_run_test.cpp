@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "host/headless/frame_snapshots.h"
@@ -13,7 +14,7 @@
 #include "host/key_script.h"
 #include "host/picture/png_file.h"
 #include "host/picture/sharp_scale.h"
-#include "host/record/recorder.h"
+#include "host/record/frame_timing.h"
 #include "pc/vga/vga.h"
 #include "read_back.h"
 
@@ -203,6 +204,38 @@ TEST(Recording, ExistingFilesAndWriteFailures) {
   const std::vector<int64_t> times = VideoPacketTimesMs(cut);
   EXPECT_GT(times.size(), 10u);
   EXPECT_EQ(DecodedFrames(cut, {0, 5}).size(), 2u);
+  fs::remove_all(dir);
+}
+
+// FFmpeg comes only with the recorder module: the program alone links none of it, runs
+// without the module beside it as before, and a recording then fails with one line and exit
+// code 1, leaving no file.
+TEST(Recording, ProgramWithoutTheModule) {
+  const CommandRun libraries = RunCommand("ldd " + std::string(VURMAT_EXECUTABLE));
+  ASSERT_EQ(libraries.exit_code, 0);
+  EXPECT_EQ(libraries.out.find("libav"), std::string::npos) << libraries.out;
+
+  const fs::path dir = FreshDir("recording_no_module");
+  const fs::path alone = dir / "vurmat";
+  fs::copy_file(VURMAT_EXECUTABLE, alone);
+  const std::string play =
+      " --headless --play " VURMAT_DATA_DIR "/off2.mod --device sb --seconds 2 --wav ";
+  ASSERT_EQ(RunCommand(Quoted(alone) + play + Quoted(dir / "alone.wav")).exit_code, 0);
+  ASSERT_EQ(RunCommand(VURMAT_EXECUTABLE + play + Quoted(dir / "beside.wav")).exit_code, 0);
+  const auto bytes = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(bytes(dir / "alone.wav"), bytes(dir / "beside.wav"));
+  EXPECT_GT(bytes(dir / "alone.wav").size(), 2u * 44100 * 4);
+
+  const fs::path video = dir / "show.mkv";
+  const CommandRun run =
+      RunCommand(Quoted(alone) + " --headless --keys '0<at 1s>x' --record " + Quoted(video));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "vurmat: cannot record: " + (dir / "vurmat-record.so").string() +
+                         ": cannot open shared object file: No such file or directory\n");
+  EXPECT_FALSE(fs::exists(video));
   fs::remove_all(dir);
 }
 

@@ -1,12 +1,13 @@
-#include "host/record/recorder.h"
+#include "host/record/file_recorder.h"
 
 #include <algorithm>
+#include <type_traits>
 
-#include "base/exact_time.h"
 #include "host/record/audio_track.h"
+#include "host/record/frame_timing.h"
 #include "host/record/media_file.h"
+#include "host/record/recorder_module.h"
 #include "host/record/video_track.h"
-#include "pc/taps/audio_tap.h"
 
 namespace vurmat::host::record {
 
@@ -16,15 +17,10 @@ constexpr int kMaxQueuedFrames = 16;
 constexpr size_t kChannels = 2;
 }  // namespace
 
-int64_t AudioFrameAtVgaFrame(int64_t n) {
-  const FramePeriod period = VgaFramePeriod();
-  const base::Int128 scaled = static_cast<base::Int128>(n) * period.num * pc::kAudioTapRateHz;
-  return static_cast<int64_t>((scaled + period.den - 1) / period.den);
-}
-
-std::unique_ptr<Recorder> Recorder::Start(const RecordSettings& settings,
-                                          int64_t audio_frames_delivered, std::string* error) {
-  std::unique_ptr<Recorder> recorder(new Recorder());
+std::unique_ptr<FileRecorder> FileRecorder::Start(const RecordSettings& settings,
+                                                  int64_t audio_frames_delivered,
+                                                  std::string* error) {
+  std::unique_ptr<FileRecorder> recorder(new FileRecorder());
   recorder->path_ = settings.path;
   recorder->audio_frontier_ = audio_frames_delivered;
   recorder->file_ = MediaFile::Create(settings.path, settings.overwrite, error);
@@ -42,11 +38,11 @@ std::unique_ptr<Recorder> Recorder::Start(const RecordSettings& settings,
   return recorder;
 }
 
-Recorder::~Recorder() {
+FileRecorder::~FileRecorder() {
   if (worker_.joinable()) Finish(nullptr);
 }
 
-void Recorder::OnFrame(const pc::FrameSnapshot& frame) {
+void FileRecorder::OnFrame(const pc::FrameSnapshot& frame) {
   const auto number = static_cast<int64_t>(frame.frame_number);
   if (finished_ || failed() || (started_ && number <= last_number_)) return;
   if (!started_) {
@@ -72,7 +68,7 @@ void Recorder::OnFrame(const pc::FrameSnapshot& frame) {
   ReleaseAudio();
 }
 
-void Recorder::OnAudio(int64_t first_frame, std::span<const int16_t> stereo) {
+void FileRecorder::OnAudio(int64_t first_frame, std::span<const int16_t> stereo) {
   if (finished_ || failed()) return;
   if (held_.empty() && !started_) held_start_ = first_frame;
   const int64_t expected = held_start_ + static_cast<int64_t>(held_.size() / kChannels);
@@ -85,7 +81,7 @@ void Recorder::OnAudio(int64_t first_frame, std::span<const int16_t> stereo) {
 }
 
 // Hands the encoder the sound up to the end of the latest frame, no further.
-void Recorder::ReleaseAudio() {
+void FileRecorder::ReleaseAudio() {
   if (!started_) return;
   const int64_t limit = AudioFrameAtVgaFrame(last_number_ + 1);
   const int64_t frames =
@@ -99,7 +95,7 @@ void Recorder::ReleaseAudio() {
   Push(std::move(item));
 }
 
-bool Recorder::Finish(const pc::FrameSnapshot* final_frame) {
+bool FileRecorder::Finish(const pc::FrameSnapshot* final_frame) {
   if (!finished_) {
     if (final_frame) OnFrame(*final_frame);
     if (started_) {
@@ -117,7 +113,7 @@ bool Recorder::Finish(const pc::FrameSnapshot* final_frame) {
   return !failed();
 }
 
-void Recorder::Push(Item item) {
+void FileRecorder::Push(Item item) {
   std::unique_lock lock(mutex_);
   const bool frame = item.frame != nullptr;
   space_.wait(lock, [this, frame] { return !frame || queued_frames_ < kMaxQueuedFrames; });
@@ -126,7 +122,7 @@ void Recorder::Push(Item item) {
   ready_.notify_one();
 }
 
-void Recorder::Work() {
+void FileRecorder::Work() {
   for (;;) {
     Item item;
     {
@@ -151,16 +147,26 @@ void Recorder::Work() {
   }
 }
 
-void Recorder::Fail(const std::string& line) {
+void FileRecorder::Fail(const std::string& line) {
   std::lock_guard lock(mutex_);
   if (error_.empty())
     error_ = file_->failed() ? file_->error() : "cannot write " + path_ + ": " + line;
   failed_ = true;
 }
 
-std::string Recorder::error() const {
+std::string FileRecorder::error() const {
   std::lock_guard lock(mutex_);
   return error_;
 }
 
 }  // namespace vurmat::host::record
+
+// The module's entry point (see recorder_module.h).
+extern "C" __attribute__((visibility("default"))) vurmat::host::record::Recorder*
+vurmat_start_recorder(const vurmat::host::record::RecordSettings& settings,
+                      int64_t audio_frames_delivered, std::string* error) {
+  return vurmat::host::record::FileRecorder::Start(settings, audio_frames_delivered, error)
+      .release();
+}
+static_assert(
+    std::is_same_v<decltype(&vurmat_start_recorder), vurmat::host::record::StartRecorderFunction>);
