@@ -60,14 +60,13 @@ Frame WithText(Frame frame, const gfx::SlideText& text, int x, int y, uint8_t co
   return frame;
 }
 
-// Every frame of every slide and overlay against its background, its text at its position
-// or its picture at its position, as the script's table gives them.
-TEST(ShowPictures, SlidesAndOverlaysShowTheirBackgroundsTextsAndPictures) {
-  const std::vector<ScriptStep> script = ExpectedScript();
+// Runs the show and calls on_frame(step, n) for every frame shown, with the script step whose
+// scene is playing and the frame's number within that scene.
+template <typename OnFrame>
+ShowRun ForEachScriptFrame(const std::vector<ScriptStep>& script, OnFrame on_frame) {
   int step = -1;
   int frame_in_step = 0;
-  int checked = 0;
-  const ShowRun run = RunShow({}, [&](const RecordedEvent& e) {
+  return RunShow({}, [&](const RecordedEvent& e) {
     if (e.kind == "scene-start") {
       ++step;
       frame_in_step = 0;
@@ -75,11 +74,18 @@ TEST(ShowPictures, SlidesAndOverlaysShowTheirBackgroundsTextsAndPictures) {
     }
     if (e.kind != "frame") return;
     ASSERT_GE(step, 0);
-    const ScriptStep& s = script.at(static_cast<size_t>(step));
+    on_frame(script.at(static_cast<size_t>(step)), frame_in_step++);
+  });
+}
+
+// Every frame of every slide and overlay against its background, its text at its position
+// or its picture at its position, as the script's table gives them.
+TEST(ShowPictures, SlidesAndOverlaysShowTheirBackgroundsTextsAndPictures) {
+  int checked = 0;
+  const ShowRun run = ForEachScriptFrame(ExpectedScript(), [&](const ScriptStep& s, int n) {
     pc::Vga& vga = runtime::CurrentMachine().vga();
     ASSERT_EQ(vga.mode(), pc::VideoMode::kGraphics320x200) << s.detail;
     const Frame shown(vga.graphics_memory().begin(), vga.graphics_memory().begin() + 64000);
-    const int n = frame_in_step++;
     if (s.scene == "overlay") {
       Frame expected = PicturePixels(2);
       gfx::DrawSprite(expected, static_cast<int16_t>(s.x), static_cast<int16_t>(s.y),
@@ -112,19 +118,9 @@ TEST(ShowPictures, SlidesAndOverlaysShowTheirBackgroundsTextsAndPictures) {
 // Slot 14's lines around its two channel names, which are ours to choose: as the screen shows
 // them at the hold colour, each line's ink stands within 3 pixels of the screen's middle.
 TEST(ShowPictures, SlotFourteensChannelLinesStandCentred) {
-  const std::vector<ScriptStep> script = ExpectedScript();
-  int step = -1;
-  int frame_in_step = 0;
   std::vector<int> left, right;
-  const ShowRun run = RunShow({}, [&](const RecordedEvent& e) {
-    if (e.kind == "scene-start") {
-      ++step;
-      frame_in_step = 0;
-      return;
-    }
-    if (e.kind != "frame") return;
-    const ScriptStep& s = script.at(static_cast<size_t>(step));
-    if (s.slot != 14 || frame_in_step++ != 5) return;
+  const ShowRun run = ForEachScriptFrame(ExpectedScript(), [&](const ScriptStep& s, int n) {
+    if (s.slot != 14 || n != 5) return;
     const auto memory = runtime::CurrentMachine().vga().graphics_memory();
     const Frame background = PicturePixels(s.picture);
     // Line i's ink lies in rows y + 28i + 4 to y + 28i + 28.
