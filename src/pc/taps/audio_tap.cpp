@@ -6,7 +6,7 @@ namespace vurmat::pc {
 
 namespace {
 
-// out[i] = mix[i] held to 16 bits; built for AVX2 too (its packs saturate eight at once),
+// out[i] = mix[i] held to 16 bits; vectorised, and built for AVX2 too (16 samples a step),
 // taken where the CPU has it.
 __attribute__((target_clones("avx2", "default"))) void Saturate(const int32_t* mix, int16_t* out,
                                                                 size_t n) {
