@@ -136,12 +136,9 @@ xdotool windowfocus --sync "$wid"
 xdotool key F11 F11 alt+Return alt+Return x
 sleep 0.5
 "$close_window" "$wid" || fail "could not ask the window to close"
-for _ in $(seq 50); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2> /dev/null && fail "the program did not end within 5 s of the close"
-wait "$app_pid"
-close_code=$?
+wait_for_exit "$app_pid" 5 || fail "the program did not end within 5 s of the close"
 app_pid=""
-[[ $close_code == 0 ]] || fail "closing the window gave exit code $close_code"
+((exit_code == 0)) || fail "closing the window gave exit code $exit_code"
 [[ ! -s close-out.txt ]] || fail "a closed window printed a screen"
 grep -q -i -E 'sanitizer|leak' window-err.txt && fail "a sanitizer complained: $(cat window-err.txt)"
 [[ $(grep -c '' window-err.txt) == 1 && $(grep -c '^vurmat: no sound device (.*); the show goes on silent$' window-err.txt) == 1 ]] ||

@@ -116,12 +116,9 @@ wid=$(timeout 20 xdotool search --sync --name '^vurmat$' | head -1)
 [[ -n $wid ]] || fail "no window named vurmat appeared"
 sleep 2
 "$close_window" "$wid" || fail "could not ask the window to close"
-for _ in $(seq 50); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2> /dev/null && fail "the program did not end within 5 s of the close"
-wait "$app_pid"
-close_code=$?
+wait_for_exit "$app_pid" 5 || fail "the program did not end within 5 s of the close"
 app_pid=""
-[[ $close_code == 0 ]] || fail "closing the window gave exit code $close_code"
+((exit_code == 0)) || fail "closing the window gave exit code $exit_code"
 [[ ! -s close-out.txt && ! -s close-err.txt ]] ||
   fail "a closed window printed: $(cat close-out.txt close-err.txt)"
 
