@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
 
 #include "base/cp437.h"
@@ -94,36 +95,33 @@ Session::~Session() = default;
 int Session::Run(pc::HostLink& link) {
   StoppableLink stoppable(link);
   machine_->set_host_link(&stoppable);
-  std::ofstream events;
-  // The sink writes into events, so it must go before events does, whatever ends the run.
-  struct SinkGuard {
-    bool armed = false;
-    ~SinkGuard() {
-      if (armed) runtime::SetShowEventSink(nullptr);
+  // Each hook below writes into a stream of this function: it is undone before the stream
+  // goes, whatever ends the run.
+  struct Unhook {
+    std::function<void()> undo;
+    ~Unhook() {
+      if (undo) undo();
     }
-  } sink_guard;
+  };
+  std::ofstream events;
+  Unhook events_hook;
   if (!options_.trace_events_path.empty()) {
     events.open(options_.trace_events_path, std::ios::binary);
     if (events) {
       runtime::SetShowEventSink(
           [&events](const runtime::ShowEvent& e) { events << FormatShowEvent(e) << '\n'; });
-      sink_guard.armed = true;
+      events_hook.undo = [] { runtime::SetShowEventSink(nullptr); };
     } else {
       std::cerr << "vurmat: cannot write " << options_.trace_events_path << '\n';
     }
   }
   std::ofstream dac_dump;
-  struct DumpGuard {
-    pc::Machine* machine = nullptr;
-    ~DumpGuard() {
-      if (machine) machine->set_dac_dump(nullptr);
-    }
-  } dump_guard;
+  Unhook dump_hook;
   if (!options_.dac_dump_path.empty()) {
     dac_dump.open(options_.dac_dump_path, std::ios::binary);
     if (dac_dump) {
       machine_->set_dac_dump([&dac_dump](uint8_t b) { dac_dump.put(static_cast<char>(b)); });
-      dump_guard.machine = machine_.get();
+      dump_hook.undo = [this] { machine_->set_dac_dump(nullptr); };
     } else {
       std::cerr << "vurmat: cannot write " << options_.dac_dump_path << '\n';
     }
@@ -131,19 +129,14 @@ int Session::Run(pc::HostLink& link) {
   // The key log is written as the keys come, each flushed: however the run ends, what was
   // typed until then is on disk.
   std::ofstream key_log;
-  struct KeyLogGuard {
-    pc::Machine* machine = nullptr;
-    ~KeyLogGuard() {
-      if (machine) machine->set_key_listener(nullptr);
-    }
-  } key_log_guard;
+  Unhook key_log_hook;
   if (!options_.key_log_path.empty()) {
-    key_log.open(options_.key_log_path, std::ios::binary);
+    key_log.open(options_.key_log_path, std::ios::binary);  // a failure is told at the end
     key_log << FormatKeyLogStart(power_on_) << std::flush;
     machine_->set_key_listener([&key_log](const pc::LoggedKey& logged) {
       key_log << FormatKeyLogEntry(logged) << std::flush;
     });
-    key_log_guard.machine = machine_.get();
+    key_log_hook.undo = [this] { machine_->set_key_listener(nullptr); };
   }
   StartWav();
   int code = 0;
