@@ -66,7 +66,9 @@ inline int MixChannel(ChannelState& ch) {
 }
 
 // Runs the tick when it falls due and returns this interrupt's output byte, 0x80 = silence.
-inline uint8_t NextSample() {
+// Out of line: inlined between the SB handler's port waits, which call into the machine, it
+// had its four products kept on the stack across them.
+[[gnu::noinline]] uint8_t NextSample() {
   if (--player_globals.tickCountdown == 0) [[unlikely]]
     MixTick();
   // Channel 0, then 1, 2 and 3; each product lies in -8192..8128, so the sum fits 16 bits.
