@@ -27,7 +27,7 @@ constexpr uint16_t kDspResetRetries = 100;  // after the first pulse: 101 pulses
 
 // Volumes above this (Cxx up to 255 reaches mixVolume unchanged) play at full volume, so the
 // four-channel sum stays inside 16 bits.
-constexpr uint32_t kFullVolume = 64;
+constexpr uint16_t kFullVolume = 64;
 
 // Returns the byte the channel plays now; a position outside its sample's data (no data, a
 // sample offset past the end, a loop end beyond the bytes read) plays silence.
@@ -44,6 +44,7 @@ inline void EndSample(ChannelState& ch) {
   }
   ch.active = 0;
   ch.mixVolume = 0;
+  ch.mix_level = 0;
   ch.stepFrac = 0;
   ch.stepInt = 0;
   ch.samplePos = 0;
@@ -52,8 +53,7 @@ inline void EndSample(ChannelState& ch) {
 // Adds one channel's byte to the sum and moves it on by its 16.16 step; the end test uses
 // the position after the advance.
 inline int MixChannel(ChannelState& ch) {
-  const uint32_t volume = static_cast<uint16_t>(ch.mixVolume);
-  const int product = Fetch(ch) * static_cast<int>(volume > kFullVolume ? kFullVolume : volume);
+  const int product = Fetch(ch) * ch.mix_level;
   // Position and step as 16.16 numbers: the carry out of the fractions goes into the whole
   // bytes, which wrap at 65536.
   const uint32_t position =
@@ -105,6 +105,12 @@ void SbWaitWriteReady(uint16_t write_port) {
 
 void SampleEnd(uint16_t channel) {
   EndSample(player_globals.channels[channel]);
+}
+
+void SetMixLevel(uint16_t channel) {
+  ChannelState& ch = player_globals.channels[channel];
+  const uint16_t volume = static_cast<uint16_t>(ch.mixVolume);
+  ch.mix_level = static_cast<int16_t>(volume > kFullVolume ? kFullVolume : volume);
 }
 
 uint16_t SbResetDsp(uint16_t base) {

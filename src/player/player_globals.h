@@ -76,6 +76,9 @@ struct ChannelState {
   uint16_t samplePos = 0;
   uint16_t stepFrac = 0;
   uint16_t stepInt = 0;
+  // The factor the mixer multiplies the channel's bytes by: mixVolume bounded to 0..64, set
+  // with it by SetMixLevel on the mixing devices.
+  int16_t mix_level = 0;
   uint16_t sample = 0;
   uint16_t instrument = 0;
   uint16_t note = 0;
