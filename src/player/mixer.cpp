@@ -36,6 +36,7 @@ inline int Fetch(const ChannelState& ch) {
 }
 
 // The channel's position reached its endOffset: back to loopStart, or the channel stops.
+// Small enough to inline into the mix's rare paths, so the mix calls nothing but MixTick.
 inline void EndSample(ChannelState& ch) {
   if (ch.sample < kMaxInstruments && player_globals.song.samples[ch.sample].hasLoop == 1) {
     // The fraction carries over; the whole bytes past the end are dropped.
