@@ -62,6 +62,7 @@ void RewindSong() {
     ch.active = 0;
     ch.volume = 0;
     ch.mixVolume = 0;
+    ch.mix_level = 0;
     ch.sampleData = {};
     ch.samplePos = 0;
     ch.endOffset = 0xFFFF;

@@ -1,5 +1,7 @@
 #include "player/mixer.h"
 
+#include <array>
+
 #include "player/engine/engine.h"
 #include "player/player_globals.h"
 #include "runtime/delay.h"
@@ -33,29 +35,49 @@ inline int Fetch(const ChannelState& ch) {
   return ch.samplePos < ch.sampleData.size() ? static_cast<int8_t>(ch.sampleData[ch.samplePos]) : 0;
 }
 
+// The channel's position reached its endOffset: back to loopStart, or the channel stops.
+// Small enough to inline into the mix's rare paths, so the mix calls nothing but MixTick.
+inline void EndSample(ChannelState& ch) {
+  if (ch.sample < kMaxInstruments && player_globals.song.samples[ch.sample].hasLoop == 1) {
+    // The fraction carries over; the whole bytes past the end are dropped.
+    ch.samplePos = player_globals.song.samples[ch.sample].loopStart;
+    return;
+  }
+  ch.active = 0;
+  ch.mixVolume = 0;
+  ch.mix_level = 0;
+  ch.stepFrac = 0;
+  ch.stepInt = 0;
+  ch.samplePos = 0;
+}
+
 // Adds one channel's byte to the sum and moves it on by its 16.16 step; the end test uses
 // the position after the advance.
-inline int MixChannel(uint16_t c) {
-  ChannelState& ch = player_globals.channels[c];
-  const uint16_t volume = static_cast<uint16_t>(ch.mixVolume);
-  const int product = Fetch(ch) * (volume > kFullVolume ? kFullVolume : volume);
-  const uint32_t frac = static_cast<uint32_t>(ch.posFrac) + ch.stepFrac;
-  ch.posFrac = static_cast<uint16_t>(frac);
-  ch.samplePos = static_cast<uint16_t>(ch.samplePos + ch.stepInt + (frac >> 16));
+inline int MixChannel(ChannelState& ch) {
+  const int product = Fetch(ch) * ch.mix_level;
+  // Position and step as 16.16 numbers: the carry out of the fractions goes into the whole
+  // bytes, which wrap at 65536.
+  const uint32_t position =
+      (uint32_t{ch.samplePos} << 16 | ch.posFrac) + (uint32_t{ch.stepInt} << 16 | ch.stepFrac);
+  ch.posFrac = static_cast<uint16_t>(position);
+  ch.samplePos = static_cast<uint16_t>(position >> 16);
   if (ch.samplePos >= ch.endOffset) [[unlikely]]
-    SampleEnd(c);
+    EndSample(ch);
   return product;
 }
 
 // Runs the tick when it falls due and returns this interrupt's output byte, 0x80 = silence.
-inline uint8_t NextSample() {
+// Out of line: inlined between the SB handler's port waits, which call into the machine, it
+// had its four products kept on the stack across them.
+[[gnu::noinline]] uint8_t NextSample() {
   if (--player_globals.tickCountdown == 0) [[unlikely]]
     MixTick();
   // Channel 0, then 1, 2 and 3; each product lies in -8192..8128, so the sum fits 16 bits.
-  int sum = MixChannel(0);
-  sum += MixChannel(1);
-  sum += MixChannel(2);
-  sum += MixChannel(3);
+  std::array<ChannelState, kChannels>& channels = player_globals.channels;
+  int sum = MixChannel(channels[0]);
+  sum += MixChannel(channels[1]);
+  sum += MixChannel(channels[2]);
+  sum += MixChannel(channels[3]);
   return static_cast<uint8_t>((sum >> 8) + 128);
 }
 
@@ -83,17 +105,13 @@ void SbWaitWriteReady(uint16_t write_port) {
 }
 
 void SampleEnd(uint16_t channel) {
+  EndSample(player_globals.channels[channel]);
+}
+
+void SetMixLevel(uint16_t channel) {
   ChannelState& ch = player_globals.channels[channel];
-  if (ch.sample < kMaxInstruments && player_globals.song.samples[ch.sample].hasLoop == 1) {
-    // The fraction carries over; the whole bytes past the end are dropped.
-    ch.samplePos = player_globals.song.samples[ch.sample].loopStart;
-    return;
-  }
-  ch.active = 0;
-  ch.mixVolume = 0;
-  ch.stepFrac = 0;
-  ch.stepInt = 0;
-  ch.samplePos = 0;
+  const uint16_t volume = static_cast<uint16_t>(ch.mixVolume);
+  ch.mix_level = static_cast<int16_t>(volume > kFullVolume ? kFullVolume : volume);
 }
 
 uint16_t SbResetDsp(uint16_t base) {

@@ -68,12 +68,17 @@ struct ChannelState {
   uint16_t loopRow = 0;
   int16_t loopCount = 0;
   uint16_t endOffset = 0;
-  uint16_t posFrac = 0;
-  // samplePos: the playing sample's data and the whole-byte offset in it.
+  // samplePos: the playing sample's data and the whole-byte offset in it. The fraction and
+  // the whole part of the position, and of the step, sit side by side (fraction first), so
+  // the mixer's 16.16 sum compiles to one 32-bit load, add and store.
   runtime::Block sampleData;
+  uint16_t posFrac = 0;
   uint16_t samplePos = 0;
-  uint16_t stepInt = 0;
   uint16_t stepFrac = 0;
+  uint16_t stepInt = 0;
+  // The factor the mixer multiplies the channel's bytes by: mixVolume bounded to 0..64, set
+  // with it by SetMixLevel on the mixing devices.
+  int16_t mix_level = 0;
   uint16_t sample = 0;
   uint16_t instrument = 0;
   uint16_t note = 0;

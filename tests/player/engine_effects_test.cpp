@@ -18,6 +18,7 @@ enum class Probe {
   kPitch,      // the period whose stepTable entry the channel steps by (0: step 0)
   kVolume,     // ChannelState::volume
   kMixVolume,  // ChannelState::mixVolume
+  kMixLevel,   // ChannelState::mix_level, the mixer's factor
   kActive,     // ChannelState::active
   kRestarted,  // 1 when the tick put the sample back to position 0 (the probe moves it to 99)
 };
@@ -62,6 +63,8 @@ TEST_P(EffectTest, TickByTick) {
         return ch.volume;
       case Probe::kMixVolume:
         return ch.mixVolume;
+      case Probe::kMixLevel:
+        return ch.mix_level;
       case Probe::kActive:
         return ch.active;
       case Probe::kRestarted: {
@@ -133,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Probe::kVolume,
                    {32, 32, 32, 32, 32, 32, 32, 40, 52, 62, 64, 64}},
         EffectCase{"C80ReachesTheOutput", {{0, "C-2 01 C80"}}, Probe::kMixVolume, {128, 128}},
+        EffectCase{"C80MixesAtFullVolume", {{0, "C-2 01 C80"}}, Probe::kMixLevel, {64, 64}},
         EffectCase{"A0FSlidesDown", {{0, "C-2 01 A0F"}}, Probe::kVolume, {40, 25, 10, 0, 0, 0}},
         EffectCase{"AF0SlidesUp", {{0, "C-2 01 AF0"}}, Probe::kVolume, {40, 55, 64, 64, 64, 64}},
         EffectCase{"A11SlidesUp", {{0, "C-2 01 A11"}}, Probe::kVolume, {40, 41, 42, 43, 44, 45}},
@@ -151,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{
             "EC2LeavesTheChannelActive", {{0, "C-2 01 EC2"}}, Probe::kActive, {1, 1, 1, 1, 1, 1}},
         EffectCase{"EC0CutsFromTick1", {{0, "C-2 01 EC0"}}, Probe::kMixVolume, {40, 0, 0, 0, 0, 0}},
+        EffectCase{
+            "EC0CutsTheMixLevel", {{0, "C-2 01 EC0"}}, Probe::kMixLevel, {40, 0, 0, 0, 0, 0}},
         // Instrument 2 has finetune 5: D-2 is 368 there.
         EffectCase{"ED2StartsTheNoteAtTick2",
                    {{0, "C-2 01 000"}, {1, "D-2 02 ED2"}},

@@ -124,7 +124,7 @@ TEST_F(LifecycleTest, StartOnTheSbSetsTheRateSpeakerSongPositionChannelsAndVecto
   std::vector<uint8_t> data(100, 1);
   for (ChannelState& ch : player_globals.channels) {
     ch.period = 1;
-    ch.volume = ch.mixVolume = 64;
+    ch.volume = ch.mixVolume = ch.mix_level = 64;
     ch.loopRow = 6;
     ch.loopCount = 2;
     ch.endOffset = 100;
@@ -169,6 +169,7 @@ TEST_F(LifecycleTest, StartOnTheSbSetsTheRateSpeakerSongPositionChannelsAndVecto
     EXPECT_EQ(ch.active, 0);
     EXPECT_EQ(ch.volume, 0);
     EXPECT_EQ(ch.mixVolume, 0);
+    EXPECT_EQ(ch.mix_level, 0);
     EXPECT_TRUE(ch.sampleData.empty());
     EXPECT_EQ(ch.samplePos, 0);
     EXPECT_EQ(ch.endOffset, 0xFFFF);

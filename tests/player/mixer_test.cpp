@@ -89,6 +89,7 @@ TEST_F(MixerTest, SumOfTheFourChannelsAndItsOutputByte) {
     for (int ch = 0; ch < kChannels; ++ch) {
       if (c.byte[ch]) Attach(ch, {*c.byte[ch]}, 1);
       player_globals.channels[ch].mixVolume = c.volume[ch];
+      SetMixLevel(static_cast<uint16_t>(ch));
     }
     EXPECT_EQ(Interrupt(), c.out) << c.name;
     EXPECT_EQ(Interrupt(), c.out) << c.name << ": step 0 keeps the position";
@@ -193,6 +194,7 @@ TEST_F(MixerTest, PositionsFetchedStepsLoopsAndEnds) {
     ch.posFrac = c.frac;
     ch.endOffset = c.end_offset;
     ch.mixVolume = 64;
+    SetMixLevel(0);
     ch.active = 1;
     ch.sample = 3;
     player_globals.song.samples[3].hasLoop = c.loop ? 1 : 0;
@@ -267,6 +269,7 @@ TEST_F(MixerTest, SbHandlerSendsDirectOutputThenTheByteThenTheEoi) {
   player_globals.dspWritePort = kBase + 0x0C;
   Attach(1, {-128}, 1);
   player_globals.channels[1].mixVolume = 64;
+  SetMixLevel(1);
   trace_.Clear();
   MixerIsrSb();
   std::vector<std::string> got;

@@ -2,6 +2,7 @@
 // offsets as positions in the sample's data, tempo as output samples per tick.
 #include "player/engine/engine.h"
 #include "player/engine/engine_core.h"
+#include "player/mixer.h"
 #include "player/player_globals.h"
 
 namespace vurmat::player {
@@ -55,7 +56,7 @@ constexpr EngineOutput kMixerOutput{
     .start_sample = StartSample,
     .sample_offset = SampleOffset,
     .set_tempo = SetTempo,
-    .end_channel = Nothing,
+    .end_channel = SetMixLevel,
 };
 
 }  // namespace
