@@ -21,9 +21,8 @@ LowPass2::LowPass2(double cutoff_hz) {
 namespace {
 
 // d[j] += delta * k[j] over one step's frames: 16 x 16 -> 32-bit products, which vectorise as
-// widening multiplies; built for AVX2 too, taken where the CPU has it.
-__attribute__((target_clones("avx2", "default"))) void AddStep(int32_t* d, const int16_t* k,
-                                                               int16_t delta) {
+// widening multiplies. Inlined into Step, whose AVX2 build takes 16 taps an instruction.
+[[gnu::always_inline]] inline void AddStep(int32_t* d, const int16_t* k, int16_t delta) {
   for (int j = 0; j < kStepTaps; ++j) d[j] += static_cast<int32_t>(delta) * k[j];
 }
 
@@ -31,7 +30,8 @@ __attribute__((target_clones("avx2", "default"))) void AddStep(int32_t* d, const
 
 DacSteps::DacSteps() : diffs_(kBufferFrames, 0) {}
 
-void DacSteps::Step(int64_t at_ns, int level) {
+// Built for AVX2 too (the 32 taps in two widening multiplies), taken where the CPU has it.
+__attribute__((target_clones("avx2", "default"))) void DacSteps::Step(int64_t at_ns, int level) {
   if (level == level_) return;
   const int32_t delta = level - level_;
   level_ = level;
@@ -50,7 +50,16 @@ void DacSteps::Step(int64_t at_ns, int level) {
   const auto phase = static_cast<int64_t>(position % kStepPhases);
   const int16_t* k = kStepKernel.data() + phase * kStepTaps;
 
-  int64_t first = frame + 1 - base_frame_;
+  const int64_t first = frame + 1 - base_frame_;
+  if (first < 0 || first + kStepTaps > kBufferFrames) [[unlikely]] {
+    StepOutsideBuffer(first, k, delta);
+    return;
+  }
+  AddStep(diffs_.data() + first, k, static_cast<int16_t>(delta));
+  used_ = std::max<int64_t>(used_, first + kStepTaps);
+}
+
+void DacSteps::StepOutsideBuffer(int64_t first, const int16_t* k, int32_t delta) {
   if (first < 0) {  // the tap has taken some of these frames already
     for (int j = 0; j < kStepTaps; ++j) {
       const int64_t i = first + j;
@@ -59,15 +68,12 @@ void DacSteps::Step(int64_t at_ns, int level) {
       else
         diffs_[i] += delta * k[j];
     }
-    used_ = std::max<int64_t>(used_, first + kStepTaps);
-    return;
-  }
-  if (first + kStepTaps > kBufferFrames) {  // nobody has taken frames for a long time:
+  } else {  // nobody has taken frames for a long time:
     const int64_t drop = first + kStepTaps - kBufferFrames / 2;  // drop half the buffer at once
     Discard(drop);
     first -= drop;
+    AddStep(diffs_.data() + first, k, static_cast<int16_t>(delta));
   }
-  AddStep(diffs_.data() + first, k, static_cast<int16_t>(delta));
   used_ = std::max<int64_t>(used_, first + kStepTaps);
 }
 
