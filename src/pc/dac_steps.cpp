@@ -26,6 +26,30 @@ namespace {
   for (int j = 0; j < kStepTaps; ++j) d[j] += static_cast<int32_t>(delta) * k[j];
 }
 
+// The 16-bit sample of an integrated level (<< kStepScaleBits), rounded; in 32 bits for the
+// vectorised loop, where the levels fit.
+template <typename Sum>
+int32_t Sample(Sum sum) {
+  constexpr int kShift = kStepScaleBits - 8;
+  return static_cast<int32_t>((sum + (Sum{1} << (kShift - 1))) >> kShift);
+}
+
+// out[2i] and out[2i + 1] += value for the frames i < n.
+void AddHeld(int32_t* out, int64_t n, int32_t value) {
+  for (int64_t i = 0; i < 2 * n; ++i) out[i] += value;
+}
+
+// out[2i] and out[2i + 1] += the sample of levels[i] for the frames i < n; vectorised, and
+// built for AVX2 too.
+__attribute__((target_clones("avx2", "default"))) void AddLevels(int32_t* out,
+                                                                 const int32_t* levels, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) {
+    const int32_t value = Sample(levels[i]);
+    out[2 * i] += value;
+    out[2 * i + 1] += value;
+  }
+}
+
 }  // namespace
 
 DacSteps::DacSteps() : diffs_(kBufferFrames, 0) {}
@@ -83,31 +107,30 @@ void DacSteps::MixInto(int64_t first_frame, std::span<int32_t> mix) {
   // Frames asked for again, before what is buffered, hear the level held then.
   const int64_t again = std::clamp<int64_t>(base_frame_ - first_frame, 0, frames);
   const int64_t changing = std::min(frames - again, used_);
+  // The frames' levels, integrated in place over the differences that Consume then drops.
+  int32_t* levels = diffs_.data();
+  const int64_t held = sum_;
+  for (int64_t i = 0; i < changing; ++i) {
+    sum_ += levels[i];
+    levels[i] = static_cast<int32_t>(sum_);  // |sum_| < 2^24: 255 levels with the overshoot
+  }
+  const auto level_at = [&](int64_t i) -> int64_t {
+    if (i < again) return held;
+    if (i < again + changing) return levels[i - again];
+    return sum_;
+  };
   int32_t* out = mix.data();
-  const auto render = [&](auto put) {
-    for (int64_t i = 0; i < again; ++i) put(i, sum_);
-    for (int64_t i = 0; i < changing; ++i) {
-      sum_ += diffs_[i];
-      put(again + i, sum_);
-    }
-    for (int64_t i = again + changing; i < frames; ++i) put(i, sum_);
-  };
-  const auto sample = [](int64_t sum) {
-    return static_cast<int32_t>((sum + (int64_t{1} << (kScaleBits - 9))) >> (kScaleBits - 8));
-  };
   if (filtered_) {
-    render([&](int64_t i, int64_t sum) {
-      const double y = low_pass_.Next(sample(sum));
+    for (int64_t i = 0; i < frames; ++i) {
+      const double y = low_pass_.Next(Sample(level_at(i)));
       const auto value = static_cast<int32_t>(y >= 0 ? y + 0.5 : y - 0.5);
       out[2 * i] += value;
       out[2 * i + 1] += value;
-    });
+    }
   } else {
-    render([&](int64_t i, int64_t sum) {
-      const int32_t value = sample(sum);
-      out[2 * i] += value;
-      out[2 * i + 1] += value;
-    });
+    AddHeld(out, again, Sample(held));
+    AddLevels(out + 2 * again, levels, changing);
+    AddHeld(out + 2 * (again + changing), frames - again - changing, Sample(sum_));
   }
   Consume(frames - again);
 }
