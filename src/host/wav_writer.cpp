@@ -1,6 +1,7 @@
 #include "host/wav_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -52,28 +53,28 @@ void WavWriter::Fail(const char* what) {
 bool WavWriter::Open(const std::string& path, int rate_hz, int channels) {
   path_ = path;
   channels_ = channels;
-  gathered_.reserve(kGatherBytes + kGatherBytes / 8);
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
     Fail(std::strerror(errno));
     return false;
   }
-  // Until Finish, the sizes say "as long as the data goes": the largest a reader accepts.
-  const std::vector<uint8_t> h = Header(rate_hz, channels, static_cast<uint32_t>(kMaxDataBytes));
-  if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) Fail(std::strerror(errno));
+  // Unbuffered: the gathered bytes go out in one write each, not through stdio's small buffer.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  // Until Finish, the sizes say "as long as the data goes": the largest a reader accepts. The
+  // header goes out with the first gathered samples.
+  gathered_ = Header(rate_hz, channels, static_cast<uint32_t>(kMaxDataBytes));
+  gathered_.reserve(kGatherBytes + kGatherBytes / 8);
   sample_rate_hz_ = rate_hz;
-  return error_.empty();
+  return true;
 }
 
 bool WavWriter::Write(std::span<const int16_t> samples) {
   if (!file_ || !error_.empty()) return false;
-  const size_t at = gathered_.size();
-  gathered_.resize(at + samples.size() * 2);
-  uint8_t* out = gathered_.data() + at;
-  for (const int16_t s : samples) {
-    const auto u = static_cast<uint16_t>(s);
-    *out++ = static_cast<uint8_t>(u & 0xFF);
-    *out++ = static_cast<uint8_t>(u >> 8);
+  if constexpr (std::endian::native == std::endian::little) {  // the file's order already
+    const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
+    gathered_.insert(gathered_.end(), bytes, bytes + samples.size_bytes());
+  } else {
+    for (const int16_t s : samples) base::AppendLe16(gathered_, static_cast<uint16_t>(s));
   }
   data_bytes_ += static_cast<int64_t>(samples.size() * 2);
   frames_ += static_cast<int64_t>(samples.size()) / channels_;

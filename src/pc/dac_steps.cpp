@@ -21,17 +21,41 @@ LowPass2::LowPass2(double cutoff_hz) {
 namespace {
 
 // d[j] += delta * k[j] over one step's frames: 16 x 16 -> 32-bit products, which vectorise as
-// widening multiplies; built for AVX2 too, taken where the CPU has it.
-__attribute__((target_clones("avx2", "default"))) void AddStep(int32_t* d, const int16_t* k,
-                                                               int16_t delta) {
+// widening multiplies. Inlined into Step, whose AVX2 build takes 16 taps an instruction.
+[[gnu::always_inline]] inline void AddStep(int32_t* d, const int16_t* k, int16_t delta) {
   for (int j = 0; j < kStepTaps; ++j) d[j] += static_cast<int32_t>(delta) * k[j];
+}
+
+// The 16-bit sample of an integrated level (<< kStepScaleBits), rounded; in 32 bits for the
+// vectorised loop, where the levels fit.
+template <typename Sum>
+int32_t Sample(Sum sum) {
+  constexpr int kShift = kStepScaleBits - 8;
+  return static_cast<int32_t>((sum + (Sum{1} << (kShift - 1))) >> kShift);
+}
+
+// out[2i] and out[2i + 1] += value for the frames i < n.
+void AddHeld(int32_t* out, int64_t n, int32_t value) {
+  for (int64_t i = 0; i < 2 * n; ++i) out[i] += value;
+}
+
+// out[2i] and out[2i + 1] += the sample of levels[i] for the frames i < n; vectorised, and
+// built for AVX2 too.
+__attribute__((target_clones("avx2", "default"))) void AddLevels(int32_t* out,
+                                                                 const int32_t* levels, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) {
+    const int32_t value = Sample(levels[i]);
+    out[2 * i] += value;
+    out[2 * i + 1] += value;
+  }
 }
 
 }  // namespace
 
 DacSteps::DacSteps() : diffs_(kBufferFrames, 0) {}
 
-void DacSteps::Step(int64_t at_ns, int level) {
+// Built for AVX2 too (the 32 taps in two widening multiplies), taken where the CPU has it.
+__attribute__((target_clones("avx2", "default"))) void DacSteps::Step(int64_t at_ns, int level) {
   if (level == level_) return;
   const int32_t delta = level - level_;
   level_ = level;
@@ -50,7 +74,16 @@ void DacSteps::Step(int64_t at_ns, int level) {
   const auto phase = static_cast<int64_t>(position % kStepPhases);
   const int16_t* k = kStepKernel.data() + phase * kStepTaps;
 
-  int64_t first = frame + 1 - base_frame_;
+  const int64_t first = frame + 1 - base_frame_;
+  if (first < 0 || first + kStepTaps > kBufferFrames) [[unlikely]] {
+    StepOutsideBuffer(first, k, delta);
+    return;
+  }
+  AddStep(diffs_.data() + first, k, static_cast<int16_t>(delta));
+  used_ = std::max<int64_t>(used_, first + kStepTaps);
+}
+
+void DacSteps::StepOutsideBuffer(int64_t first, const int16_t* k, int32_t delta) {
   if (first < 0) {  // the tap has taken some of these frames already
     for (int j = 0; j < kStepTaps; ++j) {
       const int64_t i = first + j;
@@ -59,15 +92,12 @@ void DacSteps::Step(int64_t at_ns, int level) {
       else
         diffs_[i] += delta * k[j];
     }
-    used_ = std::max<int64_t>(used_, first + kStepTaps);
-    return;
-  }
-  if (first + kStepTaps > kBufferFrames) {  // nobody has taken frames for a long time:
+  } else {  // nobody has taken frames for a long time:
     const int64_t drop = first + kStepTaps - kBufferFrames / 2;  // drop half the buffer at once
     Discard(drop);
     first -= drop;
+    AddStep(diffs_.data() + first, k, static_cast<int16_t>(delta));
   }
-  AddStep(diffs_.data() + first, k, static_cast<int16_t>(delta));
   used_ = std::max<int64_t>(used_, first + kStepTaps);
 }
 
@@ -77,31 +107,30 @@ void DacSteps::MixInto(int64_t first_frame, std::span<int32_t> mix) {
   // Frames asked for again, before what is buffered, hear the level held then.
   const int64_t again = std::clamp<int64_t>(base_frame_ - first_frame, 0, frames);
   const int64_t changing = std::min(frames - again, used_);
+  // The frames' levels, integrated in place over the differences that Consume then drops.
+  int32_t* levels = diffs_.data();
+  const int64_t held = sum_;
+  for (int64_t i = 0; i < changing; ++i) {
+    sum_ += levels[i];
+    levels[i] = static_cast<int32_t>(sum_);  // |sum_| < 2^24: 255 levels with the overshoot
+  }
+  const auto level_at = [&](int64_t i) -> int64_t {
+    if (i < again) return held;
+    if (i < again + changing) return levels[i - again];
+    return sum_;
+  };
   int32_t* out = mix.data();
-  const auto render = [&](auto put) {
-    for (int64_t i = 0; i < again; ++i) put(i, sum_);
-    for (int64_t i = 0; i < changing; ++i) {
-      sum_ += diffs_[i];
-      put(again + i, sum_);
-    }
-    for (int64_t i = again + changing; i < frames; ++i) put(i, sum_);
-  };
-  const auto sample = [](int64_t sum) {
-    return static_cast<int32_t>((sum + (int64_t{1} << (kScaleBits - 9))) >> (kScaleBits - 8));
-  };
   if (filtered_) {
-    render([&](int64_t i, int64_t sum) {
-      const double y = low_pass_.Next(sample(sum));
+    for (int64_t i = 0; i < frames; ++i) {
+      const double y = low_pass_.Next(Sample(level_at(i)));
       const auto value = static_cast<int32_t>(y >= 0 ? y + 0.5 : y - 0.5);
       out[2 * i] += value;
       out[2 * i + 1] += value;
-    });
+    }
   } else {
-    render([&](int64_t i, int64_t sum) {
-      const int32_t value = sample(sum);
-      out[2 * i] += value;
-      out[2 * i + 1] += value;
-    });
+    AddHeld(out, again, Sample(held));
+    AddLevels(out + 2 * again, levels, changing);
+    AddHeld(out + 2 * (again + changing), frames - again - changing, Sample(sum_));
   }
   Consume(frames - again);
 }

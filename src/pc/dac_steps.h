@@ -53,15 +53,16 @@ class DacSteps {
   int level() const { return level_; }
 
  private:
-  static constexpr int kScaleBits = kStepScaleBits;
   static constexpr int64_t kBufferFrames = 8192;  // about 186 ms of steps ahead of the tap
-  void Discard(int64_t frames);                   // integrates frames into the level without output
+  // Step's rare cases: a step that begins before base_frame_ or ends past the buffer.
+  void StepOutsideBuffer(int64_t first, const int16_t* k, int32_t delta);
+  void Discard(int64_t frames);  // integrates frames into the level without output
   void Consume(int64_t frames);  // moves the buffer on after frames were integrated
 
   std::vector<int32_t> diffs_;  // diffs_[i]: the change at frame base_frame_ + i
   int64_t base_frame_ = 0;
   int64_t used_ = 0;  // diffs_[used_..] are all zero
-  int64_t sum_ = 0;   // the integrated level at base_frame_, << kScaleBits
+  int64_t sum_ = 0;   // the integrated level at base_frame_, << kStepScaleBits
   int level_ = 0;
   bool filtered_ = false;
   LowPass2 low_pass_;

@@ -73,7 +73,7 @@ TEST(WavWriter, FailuresAreReportedOnce) {
   EXPECT_FALSE(missing_folder.Finish());
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   WavWriter full;
-  ASSERT_TRUE(full.Open("/dev/full", 44100, 2));  // buffered: the header fits in the buffer
+  ASSERT_TRUE(full.Open("/dev/full", 44100, 2));  // the header goes out with the samples
   const std::vector<int16_t> block(1 << 16, 7);
   bool failed = false;
   for (int i = 0; i < 16 && !failed; ++i) failed = !full.Write(block);

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "base/exact_time.h"
+#include "pc/dac_steps.h"
 #include "pc/machine.h"
 
 namespace vurmat::pc {
@@ -156,6 +158,30 @@ std::vector<double> FrameSnapped(const ToneThroughSb& tone, size_t frames) {
     out[f] = level;
   }
   return out;
+}
+
+// A step whose first frames the tap has taken already (it comes late) puts those frames' part
+// in the level at once: every frame still to come hears what it would have heard on time.
+TEST(DacSteps, ALateStepLeavesTheFramesStillToComeAsOnTime) {
+  constexpr int64_t kStepNs = 2'000'000;  // frame 88.2
+  constexpr int64_t kFrames = 400;
+  const auto render = [](int64_t taken_first) {
+    DacSteps steps;
+    steps.Step(1'000'000, 50);
+    std::vector<int32_t> mix(2 * kFrames, 0);
+    std::span<int32_t> all(mix);
+    if (taken_first > 0) steps.MixInto(0, all.first(2 * taken_first));
+    steps.Step(kStepNs, -90);
+    steps.MixInto(taken_first, all.subspan(2 * taken_first));
+    return mix;
+  };
+  const std::vector<int32_t> on_time = render(0);
+  for (const int64_t taken : {90, 100, 119, 121}) {  // within the step's 32 frames and past it
+    SCOPED_TRACE(taken);
+    const std::vector<int32_t> late = render(taken);
+    EXPECT_NE(on_time[2 * 95], on_time[2 * 130]);  // frame 95 is within the step
+    for (int64_t i = 2 * taken; i < 2 * kFrames; ++i) ASSERT_EQ(late[i], on_time[i]) << i / 2;
+  }
 }
 
 // A tone whose period is 22 stream samples: the byte stream's own spectrum holds only the
