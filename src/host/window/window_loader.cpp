@@ -23,8 +23,8 @@ std::string BesideProgram() {
   return (program.parent_path() / kWindowModuleFile).string();
 }
 
-// Loads the module; it stays loaded, as the sound device's thread and SDL live until the
-// process ends.
+// Loads the module, with every symbol bound at once (a symbol it needs that the program lacks
+// fails here, not in the middle of a run); it stays loaded until the process ends.
 void Load(ModuleState& state) {
   state.tried = true;
   const std::string path = BesideProgram();
