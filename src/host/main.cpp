@@ -12,13 +12,16 @@
 #include "host/stop_signals.h"
 #include "host/terminal/play_terminal.h"
 #include "host/terminal/terminal_front_end.h"
-#include "host/window/window_front_end.h"
+#include "host/window/window_loader.h"
 
 #ifndef VURMAT_VERSION
 #define VURMAT_VERSION "0"
 #endif
 
 namespace {
+
+// The window module missing or broken, as a window that cannot be opened.
+constexpr int kNoModuleExitCode = 2;
 
 int Run(int argc, char** argv) {
   using namespace vurmat::host;
@@ -37,9 +40,22 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (!options.info_path.empty()) return RunInfo(options);
-  const auto terminal = [&options] {
-    return options.play_path.empty() ? RunTerminal(options, &OpenSoundDevice)
-                                     : RunTerminalPlay(options, &OpenSoundDevice);
+  // The window and the sound device come from the window module, loaded only here.
+  std::string module_error;
+  const auto module = [&module_error](const char* cannot) -> const window::WindowModule* {
+    const window::WindowModule* loaded = window::LoadWindowModule(&module_error);
+    if (!loaded) std::cerr << "vurmat: " << cannot << ": " << module_error << '\n';
+    return loaded;
+  };
+  const auto terminal = [&options, &module] {
+    const window::WindowModule* loaded = module("cannot open the sound device");
+    if (!loaded) return kNoModuleExitCode;
+    return options.play_path.empty() ? RunTerminal(options, loaded->open_sound_device)
+                                     : RunTerminalPlay(options, loaded->open_sound_device);
+  };
+  const auto run_window = [&options, &module] {
+    const window::WindowModule* loaded = module("cannot open a window");
+    return loaded ? loaded->run_window(options) : kNoModuleExitCode;
   };
   switch (options.front_end) {
     case FrontEnd::kHeadless:
@@ -47,12 +63,17 @@ int Run(int argc, char** argv) {
     case FrontEnd::kTerminal:
       return terminal();
     case FrontEnd::kWindow:
-      return RunWindow(options);
+      return run_window();
     case FrontEnd::kAuto:
       break;
   }
   // Nothing chose: a window on a display, else this terminal; never headless unasked.
-  const bool display = DisplayAvailable();
+  bool display = false;
+  if (window::DisplayNamed()) {
+    const window::WindowModule* loaded = module("cannot open a window");
+    if (!loaded) return kNoModuleExitCode;
+    display = loaded->display_available();
+  }
   if (display || (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))) {
     const FrontEndMismatch mismatch =
         MismatchedOption(options, display ? FrontEnd::kWindow : FrontEnd::kTerminal);
@@ -63,7 +84,7 @@ int Run(int argc, char** argv) {
                 << '\n';
       return 2;
     }
-    return display ? RunWindow(options) : terminal();
+    return display ? run_window() : terminal();
   }
   std::cerr << "vurmat: no display for a window, and standard input and output are not both a "
                "terminal; --headless runs without them"

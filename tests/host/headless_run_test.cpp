@@ -102,6 +102,67 @@ TEST(HeadlessExecutable, FrontEndsThatCannotStart) {
   }
 }
 
+// SDL2, X11 and libsamplerate come only with the window module (vurmat-window.so beside the
+// program): the program links none of them, headless runs and --version do not load the
+// module, they run without it, and what needs it says in one line why it cannot run.
+TEST(ProgramWithoutTheWindowModule, RunsHeadlessAndRefusesTheRestInOneLine) {
+  namespace fs = std::filesystem;
+  const ProcessRun libraries = RunCommand("ldd " + std::string(VURMAT_EXECUTABLE));
+  ASSERT_EQ(libraries.exit_code, 0);
+  for (const char* library : {"libSDL2", "libX11", "libsamplerate", "libpulse", "libasound"})
+    EXPECT_EQ(libraries.out.find(library), std::string::npos) << library;
+  // Beside the program and with a display named, a headless run still leaves it alone.
+  const ProcessRun loaded =
+      RunCommand("DISPLAY=:77 LD_DEBUG=files " + std::string(VURMAT_EXECUTABLE) +
+                 " --headless --keys 0 2>&1 >/dev/null");
+  EXPECT_EQ(loaded.exit_code, 0);
+  EXPECT_NE(loaded.out.find("libstdc++"), std::string::npos) << loaded.out;  // LD_DEBUG works
+  EXPECT_EQ(loaded.out.find("vurmat-window.so"), std::string::npos) << loaded.out;
+
+  const fs::path dir =
+      fs::temp_directory_path() / ("vurmat_window_module_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string alone = (dir / "vurmat").string();
+  fs::copy_file(VURMAT_EXECUTABLE, alone);
+  EXPECT_EQ(RunCommand(alone + " --version").out, RunExecutable("--version").out);
+  const ProcessRun headless = RunCommand(alone + " --headless --keys 0 2>&1");
+  EXPECT_EQ(headless.exit_code, 0);
+  EXPECT_EQ(headless.out, "Tässä lopussakin piti olla liikennevalot.\n");
+
+  const std::string module = (dir / "vurmat-window.so").string();
+  const std::string missing =
+      module + ": cannot open shared object file: No such file or directory";
+  struct Case {
+    std::string module_file;  // copied beside the program, or none
+    std::string args;
+    std::string said;  // standard error, without the newline
+  };
+  const Case cases[] = {
+      {"", "--window", "vurmat: cannot open a window: " + missing},
+      {"", "DISPLAY=:77", "vurmat: cannot open a window: " + missing},
+      {"", "--terminal", "vurmat: cannot open the sound device: " + missing},
+      {"", "--terminal --play " VURMAT_DATA_DIR "/off2.mod",
+       "vurmat: cannot open the sound device: " + missing},
+      // Not a shared object; a shared object without the entry point.
+      {VURMAT_DATA_DIR "/off2.mod", "--window",
+       "vurmat: cannot open a window: " + module + ": invalid ELF header"},
+      {VURMAT_RECORD_MODULE, "--window",
+       "vurmat: cannot open a window: " + module + " has no vurmat_window_module"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(module);
+    if (!c.module_file.empty()) fs::copy_file(c.module_file, module);
+    const bool named = c.args.rfind("DISPLAY=", 0) == 0;
+    const ProcessRun run =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + (named ? c.args : "") + " " + alone +
+                   " " + (named ? "" : c.args) + " </dev/null 2>&1 >/dev/null");
+    EXPECT_EQ(run.exit_code, 2) << c.args;
+    EXPECT_EQ(run.out, c.said + "\n") << c.args;
+  }
+  fs::remove_all(dir);
+}
+
 // The run's virtual time is made of its waits and its port accesses, nothing else.
 TEST(HeadlessSession, VirtualRunTimeIsTheSumOfItsWaitsAndPortAccesses) {
   Options options;

@@ -1,4 +1,5 @@
 // The window front-end: the machine in an SDL window with keyboard and sound, in real time.
+// Built into the window module (window_module.h); the program reaches it through its loader.
 #pragma once
 
 #include <memory>
