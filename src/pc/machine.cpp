@@ -158,7 +158,7 @@ void Machine::ArmScriptedKeys() {
 }
 
 void Machine::DeliverPendingInterrupts() {
-  while (InterruptDue()) {
+  do {
     pic_.AcknowledgeIrq0();
     interrupts_.set_interrupt_flag(false);  // the CPU clears IF on entry; IRET restores it
     ++handler_depth_;
@@ -170,18 +170,19 @@ void Machine::DeliverPendingInterrupts() {
     }
     --handler_depth_;
     interrupts_.set_interrupt_flag(true);
-  }
+  } while (InterruptDue());
 }
 
 void Machine::AdvanceSlow(int64_t at_ns) {
   while (scheduler_.next_ns() <= at_ns) {
     const int64_t event_ns = scheduler_.next_ns();
     now_ns_ = std::max(now_ns_, event_ns);
-    const EventSource source = scheduler_.TakeNextDue(now_ns_);
-    if (source == EventSource::kPit)  // the hot one: 22050 times a second with the mixer
-      OnPitEdge();
-    else
+    if (scheduler_.IsNext(EventSource::kPit)) {  // the hot one: 22050 times a second
+      OnPitEdge();                               // its re-arm replaces the event just due
+    } else {
+      const EventSource source = scheduler_.TakeNextDue(now_ns_);
       scheduler_.RunHandler(source, event_ns);
+    }
     if (InterruptDue()) DeliverPendingInterrupts();
   }
   now_ns_ = std::max(now_ns_, at_ns);

@@ -182,7 +182,8 @@ class Machine {
   void DacWrite(uint16_t, uint8_t v) { port_dac_->Write(v, now_ns_); }
   void WireGf1(uint16_t base);
   void RearmPit();
-  void OnPitEdge() {  // channel 0's output edge: IRQ 0
+  // Channel 0's output edge: IRQ 0. Re-arming the PIT's event also replaces a pending one.
+  void OnPitEdge() {
     pit_.OnIrqEdge();
     pic_.RaiseIrq0();
     RearmPit();
@@ -190,7 +191,7 @@ class Machine {
   void ArmRetrace(int64_t frame);
   void ArmAudioFlush(int64_t at_ns);
   void ArmScriptedKeys();
-  void DeliverPendingInterrupts();
+  void DeliverPendingInterrupts();  // expects InterruptDue()
   void Bus(int64_t cost_ns) {
     ++port_accesses_;
     AdvanceTo(now_ns_ + cost_ns);

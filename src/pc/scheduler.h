@@ -47,6 +47,14 @@ class Scheduler {
     UpdateNext();
   }
   bool IsPending(EventSource source) const { return armed_ >> static_cast<size_t>(source) & 1; }
+  // Whether source's event is the earliest pending one, the one TakeNextDue would take.
+  bool IsNext(EventSource source) const {
+    const auto i = static_cast<size_t>(source);
+    if (!(armed_ >> i & 1) || at_ns_[i] != next_ns_) return false;
+    for (size_t j = 0; j < i; ++j)  // an equal time of a higher rank goes first
+      if ((armed_ >> j & 1) && at_ns_[j] == next_ns_) return false;
+    return true;
+  }
 
   // Returns the time of the earliest pending event, or kNever.
   int64_t next_ns() const { return next_ns_; }
