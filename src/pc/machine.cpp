@@ -19,6 +19,8 @@ Machine::Machine(MachineSettings settings)
       rtc_(settings_.power_on),
       dos_clock_(time_of_day_, settings_.power_on),
       files_(settings_.dos_directory) {
+  // The clock never runs back, so a negative bus cost is none.
+  settings_.port_cost_ns = std::max<int64_t>(settings_.port_cost_ns, 0);
   const CivilTime t = settings_.power_on;
   time_of_day_.set_ticks(
       BiosTimeOfDay::TicksForSecondOfDay(t.hour * 3600 + t.minute * 60 + t.second));
@@ -189,6 +191,7 @@ void Machine::AdvanceSlow(int64_t at_ns) {
   if (InterruptDue()) DeliverPendingInterrupts();
   if (host_link_ && handler_depth_ == 0 && now_ns_ - last_paced_ns_ >= kPacingQuantumNs) {
     last_paced_ns_ = now_ns_;
+    ArmPacing();
     host_link_->AtSafePoint(*this);
   }
 }
