@@ -159,7 +159,7 @@ void Machine::ArmScriptedKeys() {
     scheduler_.Schedule(EventSource::kScriptedKey, scheduled_keys_.begin()->first);
 }
 
-void Machine::DeliverPendingInterrupts() {
+inline void Machine::DeliverPendingInterrupts() {
   do {
     pic_.AcknowledgeIrq0();
     interrupts_.set_interrupt_flag(false);  // the CPU clears IF on entry; IRET restores it
