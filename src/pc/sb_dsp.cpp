@@ -62,6 +62,12 @@ void SbDsp::Reset(int64_t now_ns) {
   Output(now_ns);
 }
 
+void SbDsp::HookedDirectByte(uint8_t value, int64_t now_ns) {
+  dac_ = value;
+  byte_hook_(value);
+  Output(now_ns);
+}
+
 uint8_t SbDsp::ReadData() {
   if (waiting_ > 0) {
     last_read_ = answers_[0];

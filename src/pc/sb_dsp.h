@@ -63,10 +63,11 @@ class SbDsp final : public AudioSource {
  private:
   void Byte(uint8_t value, int64_t now_ns);  // expects no direct-DAC byte awaited
   void DirectByte(uint8_t value, int64_t now_ns) {
+    if (byte_hook_) return HookedDirectByte(value, now_ns);  // kept out of line: no stack frame
     dac_ = value;
-    if (byte_hook_) byte_hook_(value);
     Output(now_ns);
   }
+  void HookedDirectByte(uint8_t value, int64_t now_ns);  // the same, with the hook told
   void Reset(int64_t now_ns);
   void Command(uint8_t command, int64_t now_ns);
   void Argument(uint8_t value);
