@@ -188,11 +188,12 @@ class Machine {
   void DacWrite(uint16_t, uint8_t v) { port_dac_->Write(v, now_ns_); }
   void WireGf1(uint16_t base);
   void RearmPit();
-  // Channel 0's output edge: IRQ 0. Re-arming the PIT's event also replaces a pending one.
+  // Channel 0's output edge: IRQ 0, and the next edge armed in place of the PIT's event. The
+  // channel counts here: stopping it cancels its event.
   void OnPitEdge() {
     pit_.OnIrqEdge();
     pic_.RaiseIrq0();
-    RearmPit();
+    scheduler_.Schedule(EventSource::kPit, pit_.next_irq_ns());
   }
   void ArmRetrace(int64_t frame);
   void ArmAudioFlush(int64_t at_ns);
