@@ -1,8 +1,9 @@
 // The ISA port space: devices claim ports; unclaimed reads give 0xFF, unclaimed writes vanish.
 //
 // A flat table maps each of the 65536 ports to its claim, and a claim is a plain function
-// with the device it serves, so a byte access is three loads and one call. Claims by
-// std::function go through one trampoline more; ClaimDevice calls member functions directly.
+// with the device it serves, so a byte access is one table load, the claim's function and
+// device, and one call. Claims by std::function go through one trampoline more; ClaimDevice
+// calls member functions directly.
 #pragma once
 
 #include <cstdint>
