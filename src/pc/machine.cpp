@@ -191,7 +191,7 @@ void Machine::AdvanceSlow(int64_t at_ns) {
   if (InterruptDue()) DeliverPendingInterrupts();
   if (host_link_ && handler_depth_ == 0 && now_ns_ - last_paced_ns_ >= kPacingQuantumNs) {
     last_paced_ns_ = now_ns_;
-    ArmPacing();
+    ArmCeiling();
     host_link_->AtSafePoint(*this);
   }
 }
@@ -205,15 +205,18 @@ void Machine::Delay(int64_t duration_ns) {
 
 uint16_t Machine::In16(uint16_t port) {
   const uint16_t value = ports_.Read16(port);
-  Trace(port, value, 16, PortDirection::kIn);
-  Bus(settings_.port_cost_ns);
+  Bus(port, value, 16, PortDirection::kIn);
   return value;
 }
 
 void Machine::Out16(uint16_t port, uint16_t value) {
-  Trace(port, value, 16, PortDirection::kOut);
   ports_.Write16(port, value);
-  Bus(settings_.port_cost_ns);
+  Bus(port, value, 16, PortDirection::kOut);
+}
+
+void Machine::BusSlow(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction) {
+  if (trace_) trace_->Record(PortAccess{now_ns_, port, value, width_bits, direction});
+  AdvanceSlow(now_ns_ + settings_.port_cost_ns);
 }
 
 bool Machine::KeyWaiting() {

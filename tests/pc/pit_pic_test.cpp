@@ -161,6 +161,41 @@ TEST(PortBus, EveryAccessCostsBusTimeAndIsTraced) {
   EXPECT_EQ(trace.accesses()[2].value, 0xFF);
 }
 
+// A trace sends every access down the slow path: the timeline must not notice.
+TEST(PortBus, TracingLeavesTheTimelineAsItIs) {
+  struct Run {
+    std::vector<int64_t> irq_ns;
+    int64_t end_ns = 0;
+    size_t traced = 0;
+    bool in_order = true;
+  };
+  const auto run = [](bool traced) {
+    Machine m;  // 1 us per port access
+    IoTrace trace;
+    if (traced) m.set_trace(&trace);
+    IrqCounter irqs(m);
+    m.Out8(0x43, 0x34);  // mode 2, divisor 54: an edge every 45 us
+    m.Out8(0x40, 54);
+    m.Out8(0x40, 0);
+    for (int i = 0; i < 3000; ++i) (void)m.In8(0x3DA);
+    m.Delay(200'000);
+    Run r{irqs.times_ns, m.now_ns(), trace.accesses().size(), true};
+    for (size_t k = 1; k < trace.accesses().size(); ++k)
+      r.in_order &= trace.accesses()[k].at_ns > trace.accesses()[k - 1].at_ns;
+    return r;
+  };
+  const Run plain = run(false);
+  const Run traced = run(true);
+  EXPECT_EQ(traced.irq_ns, plain.irq_ns);
+  EXPECT_EQ(traced.end_ns, plain.end_ns);
+  EXPECT_GT(plain.irq_ns.size(), 70u);
+  EXPECT_EQ(plain.traced, 0u);
+  // Every access is recorded, the handlers' EOIs among them (each at its edge, inside the bus
+  // access that the edge fell in), in the order made.
+  EXPECT_EQ(traced.traced, 3u + 3000u + traced.irq_ns.size());
+  EXPECT_TRUE(traced.in_order);
+}
+
 // Records when the host is paced, and whether an interrupt handler was running then.
 struct PacingLog final : HostLink {
   void AtSafePoint(Machine& machine) override {
