@@ -36,7 +36,10 @@ void Machine::WireDevices() {
   ports_.ClaimDevice<&Machine::PicReadCommand, &Machine::PicWriteCommand>(0x20, 1, this);  // EOIs
   ports_.Claim(
       0x21, 1, [this](uint16_t) { return pic_.ReadMask(); },
-      [this](uint16_t, uint8_t v) { pic_.WriteMask(v); });
+      [this](uint16_t, uint8_t v) {
+        pic_.WriteMask(v);
+        NoteInterruptState();
+      });
   ports_.Claim(
       0x40, 1, [this](uint16_t) { return pit_.ReadCounter(now_ns_); },
       [this](uint16_t, uint8_t v) {
@@ -66,6 +69,10 @@ void Machine::WireDevices() {
   interrupts_.RegisterHandlerAt(kBiosTimerHandler, [this] {
     time_of_day_.Tick();
     pic_.WriteCommand(0x20);
+    NoteInterruptState();
+  });
+  interrupts_.set_flag_watcher([this] {
+    if (due_in_ceiling_ != InterruptDue()) ArmCeiling();
   });
   interrupts_.SetVector(0x08, kBiosTimerHandler);
   interrupts_.SetVector(0x10, kBiosVideoEntry);
@@ -162,7 +169,8 @@ void Machine::ArmScriptedKeys() {
 inline void Machine::DeliverPendingInterrupts() {
   do {
     pic_.AcknowledgeIrq0();
-    interrupts_.set_interrupt_flag(false);  // the CPU clears IF on entry; IRET restores it
+    interrupts_.EnterHandler();         // the CPU clears IF on entry; IRET restores it
+    if (due_in_ceiling_) ArmCeiling();  // taken: the handler's accesses are quiet again
     ++handler_depth_;
     try {
       interrupts_.Dispatch(0x08);
@@ -171,7 +179,7 @@ inline void Machine::DeliverPendingInterrupts() {
       throw;
     }
     --handler_depth_;
-    interrupts_.set_interrupt_flag(true);
+    interrupts_.ReturnFromHandler();
   } while (InterruptDue());
 }
 

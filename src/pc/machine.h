@@ -169,14 +169,22 @@ class Machine {
   // owes the host nothing and records no access: then advancing is only setting the clock. The
   // scheduler's horizon holds the next event and the machine's ceiling (which a handler, never
   // paced, may pass: then AdvanceSlow finds nothing to do).
-  bool QuietTo(int64_t to_ns) const { return to_ns < scheduler_.horizon_ns() && !InterruptDue(); }
+  bool QuietTo(int64_t to_ns) const { return to_ns < scheduler_.horizon_ns(); }
   // The ceiling: the host is owed a safe point once a pacing quantum has passed since the last;
-  // while a trace records, every access takes the slow path, where it is recorded.
+  // while a trace records or an interrupt is due, every access takes the slow path, where the
+  // access is recorded and the interrupt delivered.
   void ArmCeiling() {
-    if (trace_)
+    due_in_ceiling_ = InterruptDue();
+    if (trace_ || due_in_ceiling_)
       scheduler_.set_ceiling(std::numeric_limits<int64_t>::min());
     else
       scheduler_.set_ceiling(host_link_ ? last_paced_ns_ + kPacingQuantumNs : Scheduler::kNever);
+  }
+  // After a change that may have made an interrupt due (STI, an EOI, a mask): a due one lowers
+  // the ceiling. The CPU's own delivery looks for due interrupts itself. A ceiling left low
+  // after the interrupt is taken costs one slow access, which raises it again.
+  void NoteInterruptState() {
+    if (InterruptDue() && !due_in_ceiling_) ArmCeiling();
   }
   bool InterruptDue() const { return interrupts_.interrupt_flag() && pic_.Irq0Deliverable(); }
   void AdvanceSlow(int64_t at_ns);
@@ -184,7 +192,10 @@ class Machine {
   void WireSoundCards();
   void WireEvents();
   uint8_t PicReadCommand(uint16_t) { return pic_.ReadCommand(); }
-  void PicWriteCommand(uint16_t, uint8_t v) { pic_.WriteCommand(v); }
+  void PicWriteCommand(uint16_t, uint8_t v) {
+    pic_.WriteCommand(v);
+    NoteInterruptState();
+  }
   // Port handlers that hand the devices the time.
   void SbReset(uint16_t, uint8_t v) { sb_->WriteReset(v, now_ns_); }
   uint8_t SbReadData(uint16_t) { return sb_->ReadData(); }
@@ -229,6 +240,7 @@ class Machine {
   uint64_t port_accesses_ = 0;
   HostLink* host_link_ = nullptr;
   IoTrace* trace_ = nullptr;
+  bool due_in_ceiling_ = false;  // the ceiling is held low for a due interrupt
 
   Scheduler scheduler_;
   PortBus ports_;

@@ -139,6 +139,38 @@ TEST(Pic, NoIrqWhileInterruptsAreDisabled) {
   EXPECT_EQ(irqs.times_ns.size(), 1u);  // the one held request, not the nine missed
 }
 
+// A request held off by the flag, the mask or a missing EOI is taken at the end of the very
+// access that frees it (STI: the next access), never later.
+TEST(Pic, AHeldRequestIsTakenByTheAccessThatFreesIt) {
+  enum class Hold { kFlag, kMask, kNoEoi };
+  for (const Hold hold : {Hold::kFlag, Hold::kMask, Hold::kNoEoi}) {
+    Machine m;  // 1 us per port access
+    IrqCounter irqs(m, /*send_eoi=*/hold != Hold::kNoEoi);
+    if (hold == Hold::kFlag) m.interrupts().set_interrupt_flag(false);
+    if (hold == Hold::kMask) m.Out8(0x21, 0xB9);
+    m.Delay(150'000'000);  // the edge at 109.8 ms is held (and that at 54.9 ms)
+    const size_t held = irqs.times_ns.size();
+    EXPECT_EQ(held, hold == Hold::kNoEoi ? 1u : 0u);
+    (void)m.In8(0x3DA);  // nothing freed yet
+    EXPECT_EQ(irqs.times_ns.size(), held);
+    const int64_t freed_ns = m.now_ns();
+    switch (hold) {
+      case Hold::kFlag:
+        m.interrupts().set_interrupt_flag(true);
+        (void)m.In8(0x3DA);
+        break;
+      case Hold::kMask:
+        m.Out8(0x21, 0xB8);
+        break;
+      case Hold::kNoEoi:
+        m.Out8(0x20, 0x20);
+        break;
+    }
+    ASSERT_EQ(irqs.times_ns.size(), held + 1) << static_cast<int>(hold);
+    EXPECT_EQ(irqs.times_ns.back(), freed_ns + 1'000) << static_cast<int>(hold);
+  }
+}
+
 TEST(Pic, TheBiosHandlerCountsTicksAndEndsEachInterrupt) {
   Machine m(NoBusCost());
   const uint32_t before = m.time_of_day().ticks();
