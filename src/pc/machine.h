@@ -144,7 +144,8 @@ class Machine {
 
   PortBus& ports() { return ports_; }
   Interrupts& interrupts() { return interrupts_; }
-  Pic& pic() { return pic_; }
+  // Read only: the PIC changes through its ports, where the machine sees each change.
+  const Pic& pic() const { return pic_; }
   Pit& pit() { return pit_; }
   Vga& vga() { return vga_; }
   const Vga& vga() const { return vga_; }
