@@ -44,7 +44,17 @@ class Interrupts {
   }
 
   bool interrupt_flag() const { return interrupt_flag_; }
-  void set_interrupt_flag(bool on) { interrupt_flag_ = on; }
+  // The program's CLI and STI; the flag's watcher hears of each.
+  void set_interrupt_flag(bool on) {
+    interrupt_flag_ = on;
+    if (flag_watcher_) flag_watcher_();
+  }
+  // The CPU's own entry to a handler (the flag cleared) and IRET (restored), unwatched: the CPU
+  // that delivers looks for the next due interrupt itself.
+  void EnterHandler() { interrupt_flag_ = false; }
+  void ReturnFromHandler() { interrupt_flag_ = true; }
+  // Calls watcher after every set_interrupt_flag; empty: none.
+  void set_flag_watcher(std::function<void()> watcher) { flag_watcher_ = std::move(watcher); }
 
  private:
   struct Registered {
@@ -61,6 +71,7 @@ class Interrupts {
   std::map<FarPtr, const Registered*> handlers_;
   uint16_t next_offset_ = 0;
   bool interrupt_flag_ = true;
+  std::function<void()> flag_watcher_;
 };
 
 }  // namespace vurmat::pc

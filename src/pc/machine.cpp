@@ -36,7 +36,10 @@ void Machine::WireDevices() {
   ports_.ClaimDevice<&Machine::PicReadCommand, &Machine::PicWriteCommand>(0x20, 1, this);  // EOIs
   ports_.Claim(
       0x21, 1, [this](uint16_t) { return pic_.ReadMask(); },
-      [this](uint16_t, uint8_t v) { pic_.WriteMask(v); });
+      [this](uint16_t, uint8_t v) {
+        pic_.WriteMask(v);
+        NoteInterruptState();
+      });
   ports_.Claim(
       0x40, 1, [this](uint16_t) { return pit_.ReadCounter(now_ns_); },
       [this](uint16_t, uint8_t v) {
@@ -66,6 +69,10 @@ void Machine::WireDevices() {
   interrupts_.RegisterHandlerAt(kBiosTimerHandler, [this] {
     time_of_day_.Tick();
     pic_.WriteCommand(0x20);
+    NoteInterruptState();
+  });
+  interrupts_.set_flag_watcher([this] {
+    if (due_in_ceiling_ != InterruptDue()) ArmCeiling();
   });
   interrupts_.SetVector(0x08, kBiosTimerHandler);
   interrupts_.SetVector(0x10, kBiosVideoEntry);
@@ -162,7 +169,8 @@ void Machine::ArmScriptedKeys() {
 inline void Machine::DeliverPendingInterrupts() {
   do {
     pic_.AcknowledgeIrq0();
-    interrupts_.set_interrupt_flag(false);  // the CPU clears IF on entry; IRET restores it
+    interrupts_.EnterHandler();         // the CPU clears IF on entry; IRET restores it
+    if (due_in_ceiling_) ArmCeiling();  // taken: the handler's accesses are quiet again
     ++handler_depth_;
     try {
       interrupts_.Dispatch(0x08);
@@ -171,7 +179,7 @@ inline void Machine::DeliverPendingInterrupts() {
       throw;
     }
     --handler_depth_;
-    interrupts_.set_interrupt_flag(true);
+    interrupts_.ReturnFromHandler();
   } while (InterruptDue());
 }
 
@@ -191,7 +199,7 @@ void Machine::AdvanceSlow(int64_t at_ns) {
   if (InterruptDue()) DeliverPendingInterrupts();
   if (host_link_ && handler_depth_ == 0 && now_ns_ - last_paced_ns_ >= kPacingQuantumNs) {
     last_paced_ns_ = now_ns_;
-    ArmPacing();
+    ArmCeiling();
     host_link_->AtSafePoint(*this);
   }
 }
@@ -205,15 +213,18 @@ void Machine::Delay(int64_t duration_ns) {
 
 uint16_t Machine::In16(uint16_t port) {
   const uint16_t value = ports_.Read16(port);
-  Trace(port, value, 16, PortDirection::kIn);
-  Bus(settings_.port_cost_ns);
+  Bus(port, value, 16, PortDirection::kIn);
   return value;
 }
 
 void Machine::Out16(uint16_t port, uint16_t value) {
-  Trace(port, value, 16, PortDirection::kOut);
   ports_.Write16(port, value);
-  Bus(settings_.port_cost_ns);
+  Bus(port, value, 16, PortDirection::kOut);
+}
+
+void Machine::BusSlow(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction) {
+  if (trace_) trace_->Record(PortAccess{now_ns_, port, value, width_bits, direction});
+  AdvanceSlow(now_ns_ + settings_.port_cost_ns);
 }
 
 bool Machine::KeyWaiting() {

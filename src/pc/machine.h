@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,14 +86,12 @@ class Machine {
   // Port I/O at the current time; each access then costs port_cost_ns of bus time.
   uint8_t In8(uint16_t port) {
     const uint8_t value = ports_.Read8(port);
-    Trace(port, value, 8, PortDirection::kIn);
-    Bus(settings_.port_cost_ns);
+    Bus(port, value, 8, PortDirection::kIn);
     return value;
   }
   void Out8(uint16_t port, uint8_t value) {
-    Trace(port, value, 8, PortDirection::kOut);
     ports_.Write8(port, value);
-    Bus(settings_.port_cost_ns);
+    Bus(port, value, 8, PortDirection::kOut);
   }
   uint16_t In16(uint16_t port);
   void Out16(uint16_t port, uint16_t value);
@@ -136,13 +135,17 @@ class Machine {
 
   void set_host_link(HostLink* link) {
     host_link_ = link;
-    ArmPacing();
+    ArmCeiling();
   }
-  void set_trace(IoTrace* trace) { trace_ = trace; }
+  void set_trace(IoTrace* trace) {
+    trace_ = trace;
+    ArmCeiling();
+  }
 
   PortBus& ports() { return ports_; }
   Interrupts& interrupts() { return interrupts_; }
-  Pic& pic() { return pic_; }
+  // Read only: the PIC changes through its ports, where the machine sees each change.
+  const Pic& pic() const { return pic_; }
   Pit& pit() { return pit_; }
   Vga& vga() { return vga_; }
   const Vga& vga() const { return vga_; }
@@ -163,14 +166,26 @@ class Machine {
   Gf1* gf1() { return gf1_.get(); }
 
  private:
-  // True when moving the clock to to_ns (not before now) runs no event, delivers no interrupt and
-  // owes the host nothing: then advancing is only setting the clock. The scheduler's horizon
-  // holds the next event and the host's pacing deadline (which a handler, never paced, may pass:
-  // then AdvanceSlow finds nothing to do).
-  bool QuietTo(int64_t to_ns) const { return to_ns < scheduler_.horizon_ns() && !InterruptDue(); }
-  // The host is owed a safe point once a pacing quantum has passed since the last.
-  void ArmPacing() {
-    scheduler_.set_ceiling(host_link_ ? last_paced_ns_ + kPacingQuantumNs : Scheduler::kNever);
+  // True when moving the clock to to_ns (not before now) runs no event, delivers no interrupt,
+  // owes the host nothing and records no access: then advancing is only setting the clock. The
+  // scheduler's horizon holds the next event and the machine's ceiling (which a handler, never
+  // paced, may pass: then AdvanceSlow finds nothing to do).
+  bool QuietTo(int64_t to_ns) const { return to_ns < scheduler_.horizon_ns(); }
+  // The ceiling: the host is owed a safe point once a pacing quantum has passed since the last;
+  // while a trace records or an interrupt is due, every access takes the slow path, where the
+  // access is recorded and the interrupt delivered.
+  void ArmCeiling() {
+    due_in_ceiling_ = InterruptDue();
+    if (trace_ || due_in_ceiling_)
+      scheduler_.set_ceiling(std::numeric_limits<int64_t>::min());
+    else
+      scheduler_.set_ceiling(host_link_ ? last_paced_ns_ + kPacingQuantumNs : Scheduler::kNever);
+  }
+  // After a change that may have made an interrupt due (STI, an EOI, a mask): a due one lowers
+  // the ceiling. The CPU's own delivery looks for due interrupts itself. A ceiling left low
+  // after the interrupt is taken costs one slow access, which raises it again.
+  void NoteInterruptState() {
+    if (InterruptDue() && !due_in_ceiling_) ArmCeiling();
   }
   bool InterruptDue() const { return interrupts_.interrupt_flag() && pic_.Irq0Deliverable(); }
   void AdvanceSlow(int64_t at_ns);
@@ -178,7 +193,10 @@ class Machine {
   void WireSoundCards();
   void WireEvents();
   uint8_t PicReadCommand(uint16_t) { return pic_.ReadCommand(); }
-  void PicWriteCommand(uint16_t, uint8_t v) { pic_.WriteCommand(v); }
+  void PicWriteCommand(uint16_t, uint8_t v) {
+    pic_.WriteCommand(v);
+    NoteInterruptState();
+  }
   // Port handlers that hand the devices the time.
   void SbReset(uint16_t, uint8_t v) { sb_->WriteReset(v, now_ns_); }
   uint8_t SbReadData(uint16_t) { return sb_->ReadData(); }
@@ -199,17 +217,17 @@ class Machine {
   void ArmAudioFlush(int64_t at_ns);
   void ArmScriptedKeys();
   void DeliverPendingInterrupts();  // expects InterruptDue()
-  void Bus(int64_t cost_ns) {       // expects cost_ns >= 0
+  // Ends a port access made at now: the bus time passes. The trace lies past the horizon.
+  void Bus(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction) {
     ++port_accesses_;
-    const int64_t to_ns = now_ns_ + cost_ns;
-    if (QuietTo(to_ns))
+    const int64_t to_ns = now_ns_ + settings_.port_cost_ns;
+    if (QuietTo(to_ns)) [[likely]]
       now_ns_ = to_ns;
     else
-      AdvanceSlow(to_ns);
+      BusSlow(port, value, width_bits, direction);
   }
-  void Trace(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction) {
-    if (trace_) trace_->Record(PortAccess{now_ns_, port, value, width_bits, direction});
-  }
+  // The rest of an access that is not quiet: its record, then the events on the way.
+  void BusSlow(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction);
   void Keyboard(RegisterImage& regs);
   void TimeOfDayService(RegisterImage& regs);
   void Dos(RegisterImage& regs);
@@ -223,6 +241,7 @@ class Machine {
   uint64_t port_accesses_ = 0;
   HostLink* host_link_ = nullptr;
   IoTrace* trace_ = nullptr;
+  bool due_in_ceiling_ = false;  // the ceiling is held low for a due interrupt
 
   Scheduler scheduler_;
   PortBus ports_;

@@ -33,19 +33,15 @@ class Scheduler {
   // Arms source at at_ns, replacing its pending event; a handler may re-arm its own source.
   void Schedule(EventSource source, int64_t at_ns) {
     const auto i = static_cast<size_t>(source);
-    const bool was_next = (armed_ >> i & 1) && at_ns_[i] == next_ns_;
     armed_ |= static_cast<uint8_t>(1u << i);
     at_ns_[i] = at_ns;
-    if (at_ns <= next_ns_)
-      SetNext(at_ns);
-    else if (was_next)
-      UpdateNext();
+    Changed(i);
   }
   void Cancel(EventSource source) {
     const auto i = static_cast<size_t>(source);
     armed_ &= static_cast<uint8_t>(~(1u << i));
     at_ns_[i] = kNever;
-    UpdateNext();
+    Changed(i);
   }
   bool IsPending(EventSource source) const { return armed_ >> static_cast<size_t>(source) & 1; }
   // Whether source's event is the earliest pending one, the one TakeNextDue would take.
@@ -63,7 +59,7 @@ class Scheduler {
   // none).
   void set_ceiling(int64_t at_ns) {
     ceiling_ns_ = at_ns;
-    SetNext(next_ns_);
+    UpdateOthers();
   }
   // Returns the earlier of next_ns() and the ceiling.
   int64_t horizon_ns() const { return horizon_ns_; }
@@ -88,21 +84,33 @@ class Scheduler {
 
  private:
   static constexpr size_t kSources = static_cast<size_t>(EventSource::kCount);
-  // A disarmed source's time is kNever, so the earliest pending time is the least of all.
-  void UpdateNext() {
-    SetNext(std::min(std::min(at_ns_[0], at_ns_[1]), std::min(at_ns_[2], at_ns_[3])));
+  // A disarmed source's time is kNever, so the earliest pending time is the least of all. The
+  // PIT's edge is re-armed 22050 times a second, the others seldom: the least of the others
+  // (and of it and the ceiling) is kept, so re-arming the PIT costs two compares.
+  void Changed(size_t i) {
+    if (i == 0)
+      UpdateFirst();
+    else
+      UpdateOthers();
   }
-  void SetNext(int64_t next_ns) {
-    next_ns_ = next_ns;
-    horizon_ns_ = std::min(next_ns, ceiling_ns_);
+  void UpdateOthers() {
+    others_ns_ = std::min(std::min(at_ns_[1], at_ns_[2]), at_ns_[3]);
+    others_horizon_ns_ = std::min(others_ns_, ceiling_ns_);
+    UpdateFirst();
   }
-  static_assert(kSources == 4, "UpdateNext takes the least of four");
+  void UpdateFirst() {
+    next_ns_ = std::min(at_ns_[0], others_ns_);
+    horizon_ns_ = std::min(at_ns_[0], others_horizon_ns_);
+  }
+  static_assert(kSources == 4, "UpdateOthers takes the least of three");
 
   std::array<int64_t, kSources> at_ns_{kNever, kNever, kNever, kNever};
   uint8_t armed_ = 0;  // bit i: source i is pending
   int64_t next_ns_ = kNever;
   int64_t ceiling_ns_ = kNever;
   int64_t horizon_ns_ = kNever;
+  int64_t others_ns_ = kNever;          // the least time of sources 1.., kNever if none
+  int64_t others_horizon_ns_ = kNever;  // the earlier of others_ns_ and the ceiling
   std::array<Handler, kSources> handlers_{};
 };
 

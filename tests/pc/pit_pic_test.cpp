@@ -139,6 +139,38 @@ TEST(Pic, NoIrqWhileInterruptsAreDisabled) {
   EXPECT_EQ(irqs.times_ns.size(), 1u);  // the one held request, not the nine missed
 }
 
+// A request held off by the flag, the mask or a missing EOI is taken at the end of the very
+// access that frees it (STI: the next access), never later.
+TEST(Pic, AHeldRequestIsTakenByTheAccessThatFreesIt) {
+  enum class Hold { kFlag, kMask, kNoEoi };
+  for (const Hold hold : {Hold::kFlag, Hold::kMask, Hold::kNoEoi}) {
+    Machine m;  // 1 us per port access
+    IrqCounter irqs(m, /*send_eoi=*/hold != Hold::kNoEoi);
+    if (hold == Hold::kFlag) m.interrupts().set_interrupt_flag(false);
+    if (hold == Hold::kMask) m.Out8(0x21, 0xB9);
+    m.Delay(150'000'000);  // the edge at 109.8 ms is held (and that at 54.9 ms)
+    const size_t held = irqs.times_ns.size();
+    EXPECT_EQ(held, hold == Hold::kNoEoi ? 1u : 0u);
+    (void)m.In8(0x3DA);  // nothing freed yet
+    EXPECT_EQ(irqs.times_ns.size(), held);
+    const int64_t freed_ns = m.now_ns();
+    switch (hold) {
+      case Hold::kFlag:
+        m.interrupts().set_interrupt_flag(true);
+        (void)m.In8(0x3DA);
+        break;
+      case Hold::kMask:
+        m.Out8(0x21, 0xB8);
+        break;
+      case Hold::kNoEoi:
+        m.Out8(0x20, 0x20);
+        break;
+    }
+    ASSERT_EQ(irqs.times_ns.size(), held + 1) << static_cast<int>(hold);
+    EXPECT_EQ(irqs.times_ns.back(), freed_ns + 1'000) << static_cast<int>(hold);
+  }
+}
+
 TEST(Pic, TheBiosHandlerCountsTicksAndEndsEachInterrupt) {
   Machine m(NoBusCost());
   const uint32_t before = m.time_of_day().ticks();
@@ -159,6 +191,41 @@ TEST(PortBus, EveryAccessCostsBusTimeAndIsTraced) {
   EXPECT_EQ(trace.accesses()[0], (PortAccess{0, 0x3C8, 5, 8, PortDirection::kOut}));
   EXPECT_EQ(trace.accesses()[1].at_ns, 1'000);
   EXPECT_EQ(trace.accesses()[2].value, 0xFF);
+}
+
+// A trace sends every access down the slow path: the timeline must not notice.
+TEST(PortBus, TracingLeavesTheTimelineAsItIs) {
+  struct Run {
+    std::vector<int64_t> irq_ns;
+    int64_t end_ns = 0;
+    size_t traced = 0;
+    bool in_order = true;
+  };
+  const auto run = [](bool traced) {
+    Machine m;  // 1 us per port access
+    IoTrace trace;
+    if (traced) m.set_trace(&trace);
+    IrqCounter irqs(m);
+    m.Out8(0x43, 0x34);  // mode 2, divisor 54: an edge every 45 us
+    m.Out8(0x40, 54);
+    m.Out8(0x40, 0);
+    for (int i = 0; i < 3000; ++i) (void)m.In8(0x3DA);
+    m.Delay(200'000);
+    Run r{irqs.times_ns, m.now_ns(), trace.accesses().size(), true};
+    for (size_t k = 1; k < trace.accesses().size(); ++k)
+      r.in_order &= trace.accesses()[k].at_ns > trace.accesses()[k - 1].at_ns;
+    return r;
+  };
+  const Run plain = run(false);
+  const Run traced = run(true);
+  EXPECT_EQ(traced.irq_ns, plain.irq_ns);
+  EXPECT_EQ(traced.end_ns, plain.end_ns);
+  EXPECT_GT(plain.irq_ns.size(), 70u);
+  EXPECT_EQ(plain.traced, 0u);
+  // Every access is recorded, the handlers' EOIs among them (each at its edge, inside the bus
+  // access that the edge fell in), in the order made.
+  EXPECT_EQ(traced.traced, 3u + 3000u + traced.irq_ns.size());
+  EXPECT_TRUE(traced.in_order);
 }
 
 // Records when the host is paced, and whether an interrupt handler was running then.
