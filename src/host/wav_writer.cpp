@@ -1,5 +1,8 @@
 #include "host/wav_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -43,7 +46,16 @@ std::vector<uint8_t> Header(int rate_hz, int channels, uint32_t data_bytes) {
 }  // namespace
 
 WavWriter::~WavWriter() {
-  if (file_) std::fclose(file_);
+  if (!file_) return;
+  ReleaseReserve();
+  std::fclose(file_);
+}
+
+void WavWriter::ReleaseReserve() {
+  // The reserved blocks past the data go back to the file system; after a failed write the
+  // file may be shorter than what was handed to it, and is left as it is.
+  if (error_.empty() && reserved_bytes_ > file_bytes_ && std::fflush(file_) == 0)
+    (void)ftruncate(fileno(file_), file_bytes_);
 }
 
 void WavWriter::Fail(const char* what) {
@@ -82,8 +94,15 @@ bool WavWriter::Write(std::span<const int16_t> samples) {
 }
 
 bool WavWriter::WriteGathered() {
-  if (!gathered_.empty() &&
-      std::fwrite(gathered_.data(), 1, gathered_.size(), file_) != gathered_.size())
+  if (gathered_.empty()) return error_.empty();
+  file_bytes_ += static_cast<int64_t>(gathered_.size());
+  if (file_bytes_ > reserved_bytes_) {
+    // Beyond the file's end, so its size stays the data's; a file system that cannot reserve
+    // (or a pipe) just allocates as the writes come.
+    (void)fallocate(fileno(file_), FALLOC_FL_KEEP_SIZE, reserved_bytes_, kReserveBytes);
+    reserved_bytes_ += kReserveBytes;
+  }
+  if (std::fwrite(gathered_.data(), 1, gathered_.size(), file_) != gathered_.size())
     Fail(std::strerror(errno));
   gathered_.clear();
   return error_.empty();
@@ -100,6 +119,7 @@ bool WavWriter::Finish() {
         std::fwrite(h.data(), 1, h.size(), file_) != h.size())
       Fail(std::strerror(errno));
   }
+  ReleaseReserve();
   if (std::fclose(file_) != 0) Fail(std::strerror(errno));
   file_ = nullptr;
   return error_.empty();

@@ -33,8 +33,12 @@ class WavWriter {
 
  private:
   static constexpr size_t kGatherBytes = 1 << 20;
+  // The file's blocks are reserved this far ahead of the data (where the file system can):
+  // then a write only copies, without allocating blocks page by page.
+  static constexpr int64_t kReserveBytes = 16 << 20;
   void Fail(const char* what);
   bool WriteGathered();
+  void ReleaseReserve();
 
   std::FILE* file_ = nullptr;
   std::string path_;
@@ -42,6 +46,8 @@ class WavWriter {
   int sample_rate_hz_ = 0;
   int64_t frames_ = 0;
   int64_t data_bytes_ = 0;
+  int64_t file_bytes_ = 0;         // handed to the file so far, header included
+  int64_t reserved_bytes_ = 0;     // blocks reserved from the start of the file
   std::vector<uint8_t> gathered_;  // data bytes not yet handed to the file
   std::string error_;
 };

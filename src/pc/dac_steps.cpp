@@ -55,8 +55,10 @@ __attribute__((target_clones("avx2", "default"))) void AddLevels(int32_t* out,
 DacSteps::DacSteps() : diffs_(kBufferFrames, 0) {}
 
 // Built for AVX2 too (the 32 taps in two widening multiplies), taken where the CPU has it.
+// A byte that repeats the level still goes in, as a step of 0: a test of the data here would
+// be mispredicted often (about a quarter of a module's bytes repeat the one before) and costs
+// more than the 32 additions of nothing.
 __attribute__((target_clones("avx2", "default"))) void DacSteps::Step(int64_t at_ns, int level) {
-  if (level == level_) return;
   const int32_t delta = level - level_;
   level_ = level;
 

@@ -17,13 +17,14 @@ FarPtr Interrupts::RegisterHandler(Handler handler) {
 }
 
 void Interrupts::RegisterHandlerAt(FarPtr at, Handler handler) {
-  storage_.push_back(std::move(handler));
+  void (*const* function)() = handler.target<void (*)()>();
+  storage_.push_back(Registered{function ? *function : nullptr, std::move(handler)});
   handlers_[at] = &storage_.back();
   for (size_t n = 0; n < vectors_.size(); ++n)
     if (vectors_[n] == at) resolved_[n] = &storage_.back();
 }
 
-const Interrupts::Handler* Interrupts::Find(FarPtr at) const {
+const Interrupts::Registered* Interrupts::Find(FarPtr at) const {
   const auto it = handlers_.find(at);
   return it == handlers_.end() ? nullptr : it->second;
 }
@@ -31,11 +32,6 @@ const Interrupts::Handler* Interrupts::Find(FarPtr at) const {
 void Interrupts::SetVector(uint8_t n, FarPtr p) {
   vectors_[n] = p;
   resolved_[n] = Find(p);
-}
-
-void Interrupts::Dispatch(uint8_t n) {
-  const Handler* handler = resolved_[n];
-  if (handler && *handler) (*handler)();  // else an IRET stub
 }
 
 }  // namespace vurmat::pc

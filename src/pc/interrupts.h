@@ -2,7 +2,8 @@
 //
 // A vector holds a far pointer (segment:offset). Handlers are C++ functions registered under a
 // far address of their own, so a program can read a vector, keep it and put it back later.
-// Each vector keeps the handler it points at resolved, so a dispatch is one indirect call.
+// Each vector keeps the handler it points at resolved, so a dispatch is one indirect call; a
+// handler given as a plain function is called directly, not through its std::function.
 #pragma once
 
 #include <array>
@@ -33,20 +34,31 @@ class Interrupts {
   void SetVector(uint8_t n, FarPtr p);
 
   // Runs the handler that vector n points at; a vector to an unknown address returns at once.
-  void Dispatch(uint8_t n);
+  void Dispatch(uint8_t n) {
+    const Registered* handler = resolved_[n];
+    if (handler == nullptr) return;  // an IRET stub
+    if (handler->function)
+      handler->function();
+    else if (handler->handler)
+      handler->handler();
+  }
 
   bool interrupt_flag() const { return interrupt_flag_; }
   void set_interrupt_flag(bool on) { interrupt_flag_ = on; }
 
  private:
-  const Handler* Find(FarPtr at) const;
+  struct Registered {
+    void (*function)() = nullptr;  // the handler when it is a plain function, else nullptr
+    Handler handler;
+  };
+  const Registered* Find(FarPtr at) const;
 
   std::array<FarPtr, 256> vectors_{};
-  std::array<const Handler*, 256> resolved_{};  // what each vector points at, or nullptr
+  std::array<const Registered*, 256> resolved_{};  // what each vector points at, or nullptr
   // Handlers never move or die while the table lives: one that is running stays valid even if
   // its address is registered again meanwhile.
-  std::deque<Handler> storage_;
-  std::map<FarPtr, const Handler*> handlers_;
+  std::deque<Registered> storage_;
+  std::map<FarPtr, const Registered*> handlers_;
   uint16_t next_offset_ = 0;
   bool interrupt_flag_ = true;
 };

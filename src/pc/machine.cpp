@@ -19,6 +19,8 @@ Machine::Machine(MachineSettings settings)
       rtc_(settings_.power_on),
       dos_clock_(time_of_day_, settings_.power_on),
       files_(settings_.dos_directory) {
+  // The clock never runs back, so a negative bus cost is none.
+  settings_.port_cost_ns = std::max<int64_t>(settings_.port_cost_ns, 0);
   const CivilTime t = settings_.power_on;
   time_of_day_.set_ticks(
       BiosTimeOfDay::TicksForSecondOfDay(t.hour * 3600 + t.minute * 60 + t.second));
@@ -157,8 +159,8 @@ void Machine::ArmScriptedKeys() {
     scheduler_.Schedule(EventSource::kScriptedKey, scheduled_keys_.begin()->first);
 }
 
-void Machine::DeliverPendingInterrupts() {
-  while (InterruptDue()) {
+inline void Machine::DeliverPendingInterrupts() {
+  do {
     pic_.AcknowledgeIrq0();
     interrupts_.set_interrupt_flag(false);  // the CPU clears IF on entry; IRET restores it
     ++handler_depth_;
@@ -170,24 +172,26 @@ void Machine::DeliverPendingInterrupts() {
     }
     --handler_depth_;
     interrupts_.set_interrupt_flag(true);
-  }
+  } while (InterruptDue());
 }
 
 void Machine::AdvanceSlow(int64_t at_ns) {
   while (scheduler_.next_ns() <= at_ns) {
     const int64_t event_ns = scheduler_.next_ns();
     now_ns_ = std::max(now_ns_, event_ns);
-    const EventSource source = scheduler_.TakeNextDue(now_ns_);
-    if (source == EventSource::kPit)  // the hot one: 22050 times a second with the mixer
-      OnPitEdge();
-    else
+    if (scheduler_.IsNext(EventSource::kPit)) {  // the hot one: 22050 times a second
+      OnPitEdge();                               // its re-arm replaces the event just due
+    } else {
+      const EventSource source = scheduler_.TakeNextDue(now_ns_);
       scheduler_.RunHandler(source, event_ns);
+    }
     if (InterruptDue()) DeliverPendingInterrupts();
   }
   now_ns_ = std::max(now_ns_, at_ns);
   if (InterruptDue()) DeliverPendingInterrupts();
   if (host_link_ && handler_depth_ == 0 && now_ns_ - last_paced_ns_ >= kPacingQuantumNs) {
     last_paced_ns_ = now_ns_;
+    ArmPacing();
     host_link_->AtSafePoint(*this);
   }
 }

@@ -48,7 +48,7 @@ struct SoundCards {
 };
 
 struct MachineSettings {
-  int64_t port_cost_ns = 1'000;  // one ISA bus access
+  int64_t port_cost_ns = 1'000;  // one ISA bus access; a negative cost counts as none
   SoundCards cards;
   CivilTime power_on;  // handed to the real-time clock once
   std::filesystem::path dos_directory = ".";
@@ -101,8 +101,9 @@ class Machine {
   void Delay(int64_t duration_ns);
   // Moves the clock to at_ns (never back), running the events due on the way; a safe point.
   void AdvanceTo(int64_t at_ns) {
-    if (Quiet(at_ns))
-      now_ns_ = std::max(now_ns_, at_ns);
+    const int64_t to_ns = std::max(now_ns_, at_ns);
+    if (QuietTo(to_ns))
+      now_ns_ = to_ns;
     else
       AdvanceSlow(at_ns);
   }
@@ -133,7 +134,10 @@ class Machine {
   // Renders sound up to now for the audio sinks (the flush event does it every 10 ms).
   void FlushAudio() { audio_tap_.FlushUntil(now_ns_); }
 
-  void set_host_link(HostLink* link) { host_link_ = link; }
+  void set_host_link(HostLink* link) {
+    host_link_ = link;
+    ArmPacing();
+  }
   void set_trace(IoTrace* trace) { trace_ = trace; }
 
   PortBus& ports() { return ports_; }
@@ -159,12 +163,14 @@ class Machine {
   Gf1* gf1() { return gf1_.get(); }
 
  private:
-  // True when moving to at_ns runs no event, delivers no interrupt and owes the host nothing:
-  // then advancing is only setting the clock.
-  bool Quiet(int64_t at_ns) const {
-    return at_ns < scheduler_.next_ns() && !InterruptDue() &&
-           (host_link_ == nullptr || handler_depth_ > 0 ||
-            std::max(now_ns_, at_ns) - last_paced_ns_ < kPacingQuantumNs);
+  // True when moving the clock to to_ns (not before now) runs no event, delivers no interrupt and
+  // owes the host nothing: then advancing is only setting the clock. The scheduler's horizon
+  // holds the next event and the host's pacing deadline (which a handler, never paced, may pass:
+  // then AdvanceSlow finds nothing to do).
+  bool QuietTo(int64_t to_ns) const { return to_ns < scheduler_.horizon_ns() && !InterruptDue(); }
+  // The host is owed a safe point once a pacing quantum has passed since the last.
+  void ArmPacing() {
+    scheduler_.set_ceiling(host_link_ ? last_paced_ns_ + kPacingQuantumNs : Scheduler::kNever);
   }
   bool InterruptDue() const { return interrupts_.interrupt_flag() && pic_.Irq0Deliverable(); }
   void AdvanceSlow(int64_t at_ns);
@@ -182,18 +188,24 @@ class Machine {
   void DacWrite(uint16_t, uint8_t v) { port_dac_->Write(v, now_ns_); }
   void WireGf1(uint16_t base);
   void RearmPit();
-  void OnPitEdge() {  // channel 0's output edge: IRQ 0
+  // Channel 0's output edge: IRQ 0, and the next edge armed in place of the PIT's event. The
+  // channel counts here: stopping it cancels its event.
+  void OnPitEdge() {
     pit_.OnIrqEdge();
     pic_.RaiseIrq0();
-    RearmPit();
+    scheduler_.Schedule(EventSource::kPit, pit_.next_irq_ns());
   }
   void ArmRetrace(int64_t frame);
   void ArmAudioFlush(int64_t at_ns);
   void ArmScriptedKeys();
-  void DeliverPendingInterrupts();
-  void Bus(int64_t cost_ns) {
+  void DeliverPendingInterrupts();  // expects InterruptDue()
+  void Bus(int64_t cost_ns) {       // expects cost_ns >= 0
     ++port_accesses_;
-    AdvanceTo(now_ns_ + cost_ns);
+    const int64_t to_ns = now_ns_ + cost_ns;
+    if (QuietTo(to_ns))
+      now_ns_ = to_ns;
+    else
+      AdvanceSlow(to_ns);
   }
   void Trace(uint16_t port, uint16_t value, uint8_t width_bits, PortDirection direction) {
     if (trace_) trace_->Record(PortAccess{now_ns_, port, value, width_bits, direction});

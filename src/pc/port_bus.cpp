@@ -1,5 +1,6 @@
 #include "pc/port_bus.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vurmat::pc {
@@ -8,15 +9,15 @@ namespace {
 constexpr uint32_t kPorts = 65536;
 }  // namespace
 
-PortBus::PortBus() : slots_(new uint16_t[kPorts]()) {
+PortBus::PortBus() : slots_(new const Entry*[kPorts]) {
   entries_.push_back(Entry{&OpenRead, &OpenWrite, nullptr});
+  std::fill_n(slots_.get(), kPorts, &entries_.front());
 }
 
 void PortBus::Add(uint16_t first, uint16_t count, Entry entry) {
-  const auto index = static_cast<uint16_t>(entries_.size());
-  entries_.push_back(entry);
+  const Entry* claim = &entries_.emplace_back(entry);
   for (uint32_t p = first; p < static_cast<uint32_t>(first) + count && p < kPorts; ++p)
-    slots_[p] = index;
+    slots_[p] = claim;
 }
 
 void PortBus::Claim(uint16_t first, uint16_t count, ReadFn read, WriteFn write) {

@@ -1,8 +1,9 @@
 // The ISA port space: devices claim ports; unclaimed reads give 0xFF, unclaimed writes vanish.
 //
 // A flat table maps each of the 65536 ports to its claim, and a claim is a plain function
-// with the device it serves, so a byte access is two loads and one call. Claims by
-// std::function go through one trampoline more; ClaimDevice calls member functions directly.
+// with the device it serves, so a byte access is one table load, the claim's function and
+// device, and one call. Claims by std::function go through one trampoline more; ClaimDevice
+// calls member functions directly.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
-#include <vector>
 
 namespace vurmat::pc {
 
@@ -36,11 +36,11 @@ class PortBus {
 
   // Byte access, at the caller's current time; 16-bit accesses are two byte accesses, low first.
   uint8_t Read8(uint16_t port) {
-    const Entry& e = entries_[slots_[port]];
+    const Entry& e = *slots_[port];
     return e.read(e.device, port);
   }
   void Write8(uint16_t port, uint8_t value) {
-    const Entry& e = entries_[slots_[port]];
+    const Entry& e = *slots_[port];
     e.write(e.device, port, value);
   }
   uint16_t Read16(uint16_t port);
@@ -62,8 +62,8 @@ class PortBus {
   static void OpenWrite(void*, uint16_t, uint8_t) {}
   void Add(uint16_t first, uint16_t count, Entry entry);
 
-  std::vector<Entry> entries_;                        // entry 0 is the open bus
-  std::unique_ptr<uint16_t[]> slots_;                 // port → entry
+  std::deque<Entry> entries_;                         // entry 0 is the open bus; never moved
+  std::unique_ptr<const Entry*[]> slots_;             // port → its entry
   std::deque<std::pair<ReadFn, WriteFn>> functions_;  // claims by std::function, never moved
   std::unordered_map<uint16_t, WordDevice> word_devices_;
 };

@@ -9,10 +9,10 @@ constexpr uint8_t kVersionMajor = 2;
 constexpr uint8_t kVersionMinor = 1;
 
 // How many argument bytes follow a command; commands not listed take none. Knowing them keeps
-// a program's argument bytes from being taken for commands.
+// a program's argument bytes from being taken for commands. Command 0x10 (direct 8-bit output)
+// takes one, its byte, awaited by a flag of its own.
 int ArgumentCount(uint8_t command) {
   switch (command) {
-    case 0x10:  // direct 8-bit output: the byte
     case 0x38:  // MIDI output byte
     case 0x40:  // time constant
     case 0xE0:  // identification: answers the byte inverted
@@ -44,17 +44,27 @@ SbDsp::SbDsp(bool filter) {
 void SbDsp::WriteReset(uint8_t value, int64_t now_ns) {
   const bool high = (value & 1) != 0;
   if (in_reset_ && !high) Reset(now_ns);
-  if (high) arguments_left_ = 0;  // held in reset, the DSP takes no bytes
+  if (high) {  // held in reset, the DSP takes no bytes
+    direct_byte_next_ = false;
+    arguments_left_ = 0;
+  }
   in_reset_ = high;
 }
 
 void SbDsp::Reset(int64_t now_ns) {
   waiting_ = 0;
   Answer(0xAA);
+  direct_byte_next_ = false;
   command_ = 0;
   arguments_left_ = 0;
   dac_ = 0x80;
   speaker_on_ = false;
+  Output(now_ns);
+}
+
+void SbDsp::HookedDirectByte(uint8_t value, int64_t now_ns) {
+  dac_ = value;
+  byte_hook_(value);
   Output(now_ns);
 }
 
@@ -75,7 +85,11 @@ void SbDsp::Byte(uint8_t value, int64_t now_ns) {
   if (in_reset_) return;
   if (arguments_left_ > 0) {
     --arguments_left_;
-    Argument(value, now_ns);
+    Argument(value);
+    return;
+  }
+  if (value == 0x10) {
+    direct_byte_next_ = true;
     return;
   }
   command_ = value;
@@ -111,11 +125,8 @@ void SbDsp::Command(uint8_t command, int64_t now_ns) {
   }
 }
 
-void SbDsp::Argument(uint8_t value, int64_t now_ns) {
+void SbDsp::Argument(uint8_t value) {
   switch (command_) {
-    case 0x10:
-      DirectByte(value, now_ns);
-      return;
     case 0xE0:
       Answer(static_cast<uint8_t>(~value));
       return;

@@ -35,15 +35,14 @@ class SbDsp final : public AudioSource {
   // Powers on as a reset leaves it (0xAA waiting, speaker off); filter adds the output low-pass.
   explicit SbDsp(bool filter = false);
 
-  void WriteReset(uint8_t value, int64_t now_ns);    // base+0x6
-  uint8_t ReadData();                                // base+0xA
-  void WriteByte(uint8_t value, int64_t now_ns) {    // base+0xC
-    if (arguments_left_ == 1 && command_ == 0x10) {  // the common case: a direct-DAC byte
-      arguments_left_ = 0;
+  void WriteReset(uint8_t value, int64_t now_ns);  // base+0x6
+  uint8_t ReadData();                              // base+0xA
+  void WriteByte(uint8_t value, int64_t now_ns) {  // base+0xC
+    if (direct_byte_next_) {                       // the common case: a direct-DAC byte
+      direct_byte_next_ = false;
       DirectByte(value, now_ns);
     } else if (value == 0x10 && arguments_left_ == 0 && !in_reset_) {  // and its command
-      command_ = 0x10;
-      arguments_left_ = 1;
+      direct_byte_next_ = true;
     } else {
       Byte(value, now_ns);
     }
@@ -62,15 +61,16 @@ class SbDsp final : public AudioSource {
   }
 
  private:
-  void Byte(uint8_t value, int64_t now_ns);
+  void Byte(uint8_t value, int64_t now_ns);  // expects no direct-DAC byte awaited
   void DirectByte(uint8_t value, int64_t now_ns) {
+    if (byte_hook_) return HookedDirectByte(value, now_ns);  // kept out of line: no stack frame
     dac_ = value;
-    if (byte_hook_) byte_hook_(value);
     Output(now_ns);
   }
+  void HookedDirectByte(uint8_t value, int64_t now_ns);  // the same, with the hook told
   void Reset(int64_t now_ns);
   void Command(uint8_t command, int64_t now_ns);
-  void Argument(uint8_t value, int64_t now_ns);
+  void Argument(uint8_t value);
   void Answer(uint8_t value);
   void Output(int64_t now_ns) { steps_.Step(now_ns, speaker_on_ ? dac_ - 0x80 : 0); }
 
@@ -79,7 +79,10 @@ class SbDsp final : public AudioSource {
   bool in_reset_ = false;
   uint8_t dac_ = 0x80;  // the DAC's held byte
   bool speaker_on_ = false;
-  uint8_t command_ = 0;  // the command whose arguments are awaited
+  // Command 0x10's byte is awaited. It has this flag of its own, apart from the other commands'
+  // arguments, so that the direct-DAC byte, 22050 times a second, costs one test.
+  bool direct_byte_next_ = false;
+  uint8_t command_ = 0;  // the command whose arguments are awaited (never 0x10)
   int arguments_left_ = 0;
   uint8_t test_byte_ = 0;             // command 0xE4 stores it, 0xE8 reads it back
   std::array<uint8_t, 4> answers_{};  // the read buffer, oldest first

@@ -2,8 +2,9 @@
 //
 // Time is an int64 count of nanoseconds since power-on. Each source has one handler, set once,
 // and at most one pending event; events are ordered by (time, source rank) so equal times
-// always resolve the same way. The earliest pending time is kept at hand, so that asking "does
-// anything fall due before t?" is one compare.
+// always resolve the same way. The earliest pending time is kept at hand, and so is the horizon,
+// the earlier of it and a deadline of the owner's (the ceiling), so that asking "may the clock
+// move to t with nothing to do?" is one compare.
 #pragma once
 
 #include <algorithm>
@@ -36,7 +37,7 @@ class Scheduler {
     armed_ |= static_cast<uint8_t>(1u << i);
     at_ns_[i] = at_ns;
     if (at_ns <= next_ns_)
-      next_ns_ = at_ns;
+      SetNext(at_ns);
     else if (was_next)
       UpdateNext();
   }
@@ -47,9 +48,25 @@ class Scheduler {
     UpdateNext();
   }
   bool IsPending(EventSource source) const { return armed_ >> static_cast<size_t>(source) & 1; }
+  // Whether source's event is the earliest pending one, the one TakeNextDue would take.
+  bool IsNext(EventSource source) const {
+    const auto i = static_cast<size_t>(source);
+    if (!(armed_ >> i & 1) || at_ns_[i] != next_ns_) return false;
+    for (size_t j = 0; j < i; ++j)  // an equal time of a higher rank goes first
+      if ((armed_ >> j & 1) && at_ns_[j] == next_ns_) return false;
+    return true;
+  }
 
   // Returns the time of the earliest pending event, or kNever.
   int64_t next_ns() const { return next_ns_; }
+  // Sets the owner's deadline: a time it wants to look at though no event falls due (kNever:
+  // none).
+  void set_ceiling(int64_t at_ns) {
+    ceiling_ns_ = at_ns;
+    SetNext(next_ns_);
+  }
+  // Returns the earlier of next_ns() and the ceiling.
+  int64_t horizon_ns() const { return horizon_ns_; }
 
   // Removes and runs the earliest event if it is due at or before limit_ns; returns whether one
   // ran.
@@ -73,13 +90,19 @@ class Scheduler {
   static constexpr size_t kSources = static_cast<size_t>(EventSource::kCount);
   // A disarmed source's time is kNever, so the earliest pending time is the least of all.
   void UpdateNext() {
-    next_ns_ = std::min(std::min(at_ns_[0], at_ns_[1]), std::min(at_ns_[2], at_ns_[3]));
+    SetNext(std::min(std::min(at_ns_[0], at_ns_[1]), std::min(at_ns_[2], at_ns_[3])));
+  }
+  void SetNext(int64_t next_ns) {
+    next_ns_ = next_ns;
+    horizon_ns_ = std::min(next_ns, ceiling_ns_);
   }
   static_assert(kSources == 4, "UpdateNext takes the least of four");
 
   std::array<int64_t, kSources> at_ns_{kNever, kNever, kNever, kNever};
   uint8_t armed_ = 0;  // bit i: source i is pending
   int64_t next_ns_ = kNever;
+  int64_t ceiling_ns_ = kNever;
+  int64_t horizon_ns_ = kNever;
   std::array<Handler, kSources> handlers_{};
 };
 

@@ -1,6 +1,7 @@
 #include "host/wav_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,6 +81,31 @@ TEST(WavWriter, FailuresAreReportedOnce) {
   EXPECT_TRUE(failed);
   EXPECT_FALSE(full.Finish());
   EXPECT_NE(full.error().find("cannot write /dev/full"), std::string::npos);
+}
+
+// The writer reserves the file's blocks ahead of the data; a finished file, and one that was
+// never finished, keeps only what its data needs (a 16 MB reserve would show in st_blocks).
+TEST(WavWriter, NoBlocksStayReservedPastTheData) {
+  const std::vector<int16_t> second(44100 * 2, 1000);  // a second of stereo frames
+  for (const bool finish : {true, false}) {
+    const auto path = TempPath(finish ? "finished.wav" : "unfinished.wav");
+    {
+      WavWriter wav;
+      ASSERT_TRUE(wav.Open(path.string(), 44100, 2));
+      for (int i = 0; i < 20; ++i) ASSERT_TRUE(wav.Write(second));  // 3.5 MB
+      if (finish) {
+        ASSERT_TRUE(wav.Finish());
+      }
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    if (finish)
+      EXPECT_EQ(st.st_size, 44 + 20 * 44100 * 4);
+    else
+      EXPECT_GT(st.st_size, 3 << 20);  // the gathered megabytes went out, the rest is lost
+    EXPECT_LT(static_cast<int64_t>(st.st_blocks) * 512, st.st_size + (1 << 20)) << finish;
+    std::filesystem::remove(path);
+  }
 }
 
 }  // namespace

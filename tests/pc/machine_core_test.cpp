@@ -30,7 +30,11 @@ TEST(Scheduler, EarliestEventFollowsArmsCancelsAndRuns) {
   EXPECT_EQ(s.next_ns(), 40);
   s.Cancel(EventSource::kPit);
   EXPECT_EQ(s.next_ns(), 50);
+  EXPECT_TRUE(s.IsNext(EventSource::kAudioFlush));
   s.Schedule(EventSource::kPit, 50);  // equal times: the lower rank runs first
+  EXPECT_TRUE(s.IsNext(EventSource::kPit));
+  EXPECT_FALSE(s.IsNext(EventSource::kAudioFlush));
+  EXPECT_FALSE(s.IsNext(EventSource::kRetrace));
   EXPECT_FALSE(s.RunNextDue(49));
   while (s.RunNextDue(100)) {
   }
@@ -39,6 +43,25 @@ TEST(Scheduler, EarliestEventFollowsArmsCancelsAndRuns) {
   // Nothing pending: nothing is due, not even by the end of time.
   EXPECT_FALSE(s.RunNextDue(Scheduler::kNever));
   EXPECT_EQ(s.TakeNextDue(Scheduler::kNever), EventSource::kCount);
+}
+
+TEST(Scheduler, HorizonIsTheEarlierOfTheNextEventAndTheCeiling) {
+  Scheduler s;
+  EXPECT_EQ(s.horizon_ns(), Scheduler::kNever);
+  s.set_ceiling(100);
+  EXPECT_EQ(s.horizon_ns(), 100);
+  s.Schedule(EventSource::kPit, 40);
+  EXPECT_EQ(s.horizon_ns(), 40);
+  s.Schedule(EventSource::kPit, 140);  // the event moves past the ceiling
+  EXPECT_EQ(s.horizon_ns(), 100);
+  s.Schedule(EventSource::kRetrace, 90);
+  s.set_ceiling(Scheduler::kNever);
+  EXPECT_EQ(s.horizon_ns(), 90);
+  EXPECT_EQ(s.TakeNextDue(90), EventSource::kRetrace);
+  EXPECT_EQ(s.horizon_ns(), 140);
+  s.Cancel(EventSource::kPit);
+  EXPECT_EQ(s.horizon_ns(), Scheduler::kNever);
+  EXPECT_EQ(s.next_ns(), Scheduler::kNever);
 }
 
 TEST(Scheduler, HandlerMayRearmItsOwnSource) {
@@ -75,6 +98,23 @@ TEST(Interrupts, VectorsFindHandlersRegisteredBeforeOrAfterAndSurviveReplacement
   cpu.Dispatch(0x60);
   cpu.Dispatch(0x61);  // never set: nothing
   EXPECT_EQ(ran, "old still new own new ");
+}
+
+int plain_handler_runs = 0;
+void PlainHandler() {
+  ++plain_handler_runs;
+}
+
+TEST(Interrupts, HandlersGivenAsPlainFunctionsRun) {
+  Interrupts cpu;
+  plain_handler_runs = 0;
+  cpu.SetVector(0x08, cpu.RegisterHandler(&PlainHandler));
+  cpu.Dispatch(0x08);
+  cpu.Dispatch(0x08);
+  EXPECT_EQ(plain_handler_runs, 2);
+  cpu.SetVector(0x08, cpu.RegisterHandler(nullptr));  // an empty handler: an IRET stub
+  cpu.Dispatch(0x08);
+  EXPECT_EQ(plain_handler_runs, 2);
 }
 
 struct Latch {

@@ -107,7 +107,8 @@ TEST(Pit, IrqRatesForDivisors54And0) {
     const int64_t start = m.now_ns();
     m.Delay(10'000'000'000);  // ten seconds of IRQ 0
     const int64_t expected = base::NsToCycles(kPitClock, m.now_ns()) -
-                             base::NsToCycles(kPitClock, start) - 1;  // counting starts a clock late
+                             base::NsToCycles(kPitClock, start) -
+                             1;  // counting starts a clock late
     EXPECT_EQ(static_cast<int64_t>(irqs.times_ns.size()), expected / c.clocks) << c.divisor;
     // Each interrupt lands exactly on its PIT clock edge, however long the run.
     const int64_t first_tick = base::NsToCycles(kPitClock, start) + 1 + c.clocks;
@@ -158,6 +159,50 @@ TEST(PortBus, EveryAccessCostsBusTimeAndIsTraced) {
   EXPECT_EQ(trace.accesses()[0], (PortAccess{0, 0x3C8, 5, 8, PortDirection::kOut}));
   EXPECT_EQ(trace.accesses()[1].at_ns, 1'000);
   EXPECT_EQ(trace.accesses()[2].value, 0xFF);
+}
+
+// Records when the host is paced, and whether an interrupt handler was running then.
+struct PacingLog final : HostLink {
+  void AtSafePoint(Machine& machine) override {
+    at_ns.push_back(machine.now_ns());
+    from_handler += in_handler ? 1 : 0;
+  }
+  void WaitingForKey(Machine&) override {}
+  std::vector<int64_t> at_ns;
+  int from_handler = 0;
+  bool in_handler = false;
+};
+
+TEST(Machine, TheHostIsPacedOncePerQuantumAtSafePointsOutsideHandlers) {
+  Machine m;  // 1 us per port access
+  PacingLog log;
+  m.interrupts().SetVector(0x08, m.interrupts().RegisterHandler([&] {
+    log.in_handler = true;  // five accesses, as the SB mixer's
+    for (int i = 0; i < 4; ++i) (void)m.In8(0x22C);
+    m.Out8(0x20, 0x20);
+    log.in_handler = false;
+  }));
+  m.Out8(0x43, 0x34);  // mode 2, divisor 54: about 22 kHz
+  m.Out8(0x40, 54);
+  m.Out8(0x40, 0);
+  for (int i = 0; i < 2500; ++i) m.Out8(0x3C8, 0);  // no host yet: nothing is owed
+  m.set_host_link(&log);
+  const int64_t linked_ns = m.now_ns();
+  for (int i = 0; i < 3500; ++i) m.Out8(0x3C8, 0);
+  const int64_t end_ns = m.now_ns();
+
+  // Owed at once (more than a quantum since power-on), then once per quantum; a handler on the
+  // way puts a safe point off by its five accesses at most.
+  constexpr int64_t kLateNs = 6'000;
+  ASSERT_FALSE(log.at_ns.empty());
+  EXPECT_GT(log.at_ns[0], linked_ns);
+  EXPECT_LE(log.at_ns[0], linked_ns + kLateNs);
+  for (size_t k = 1; k < log.at_ns.size(); ++k) {
+    EXPECT_GE(log.at_ns[k] - log.at_ns[k - 1], Machine::kPacingQuantumNs) << k;
+    EXPECT_LE(log.at_ns[k] - log.at_ns[k - 1], Machine::kPacingQuantumNs + kLateNs) << k;
+  }
+  EXPECT_GT(log.at_ns.back() + Machine::kPacingQuantumNs + kLateNs, end_ns);
+  EXPECT_EQ(log.from_handler, 0);
 }
 
 }  // namespace
