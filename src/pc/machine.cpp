@@ -12,6 +12,7 @@ constexpr FarPtr kBiosClockEntry{0xF000, 0xFE6E};
 constexpr FarPtr kDosEntry{0x0070, 0x0400};
 // Scan codes above this are enhanced-keyboard keys that INT 16h AH=00h/01h skip.
 constexpr uint8_t kLastCompatibleScan = 0x84;
+constexpr uint16_t kPicCommandPort = 0x20;  // the 8259's command port: EOIs
 }  // namespace
 
 Machine::Machine(MachineSettings settings)
@@ -24,6 +25,7 @@ Machine::Machine(MachineSettings settings)
   const CivilTime t = settings_.power_on;
   time_of_day_.set_ticks(
       BiosTimeOfDay::TicksForSecondOfDay(t.hour * 3600 + t.minute * 60 + t.second));
+  ports_.set_claims_changed([this] { ResolveDirectPorts(); });
   WireDevices();
   WireEvents();
   RearmPit();
@@ -31,9 +33,23 @@ Machine::Machine(MachineSettings settings)
   ArmAudioFlush(kAudioFlushPeriodNs);
 }
 
+void Machine::ResolveDirectPorts() {
+  direct_ = DirectPorts{};
+  if (ports_.WritesTo<&Machine::PicWriteCommand>(kPicCommandPort, this))
+    direct_.pic_command = kPicCommandPort;
+  if (const auto base = settings_.cards.sb_port; base && sb_) {
+    const auto port = static_cast<uint16_t>(*base + kSbWritePort);
+    if (ports_.ReadsFrom<&Machine::SbWriteStatus>(port, this)) direct_.sb_status = port;
+    if (ports_.WritesTo<&Machine::SbWrite>(port, this)) direct_.sb_write = port;
+  }
+  if (const auto port = settings_.cards.dac_port;
+      port && port_dac_ && ports_.WritesTo<&Machine::DacWrite>(*port, this))
+    direct_.dac = *port;
+}
+
 void Machine::WireDevices() {
   WireSoundCards();  // first: the board's own ports win over a card jumpered onto them
-  ports_.ClaimDevice<&Machine::PicReadCommand, &Machine::PicWriteCommand>(0x20, 1, this);  // EOIs
+  ports_.ClaimDevice<&Machine::PicReadCommand, &Machine::PicWriteCommand>(kPicCommandPort, 1, this);
   ports_.Claim(
       0x21, 1, [this](uint16_t) { return pic_.ReadMask(); },
       [this](uint16_t, uint8_t v) {

@@ -85,12 +85,19 @@ class Machine {
 
   // Port I/O at the current time; each access then costs port_cost_ns of bus time.
   uint8_t In8(uint16_t port) {
-    const uint8_t value = ports_.Read8(port);
+    const uint8_t value = port == direct_.sb_status ? SbWriteStatus(port) : ports_.Read8(port);
     Bus(port, value, 8, PortDirection::kIn);
     return value;
   }
   void Out8(uint16_t port, uint8_t value) {
-    ports_.Write8(port, value);
+    if (port == direct_.sb_write)
+      SbWrite(port, value);
+    else if (port == direct_.pic_command)
+      PicWriteCommand(port, value);
+    else if (port == direct_.dac)
+      DacWrite(port, value);
+    else
+      ports_.Write8(port, value);
     Bus(port, value, 8, PortDirection::kOut);
   }
   uint16_t In16(uint16_t port);
@@ -189,6 +196,17 @@ class Machine {
   }
   bool InterruptDue() const { return interrupts_.interrupt_flag() && pic_.Irq0Deliverable(); }
   void AdvanceSlow(int64_t at_ns);
+  // The ports of the mixer interrupt's accesses (the SB's write port, the port DAC, the PIC's
+  // EOI) whose claims are still the machine's own handlers: those are called directly, and
+  // inline, rather than through the bus's table. -1: none. Resolved after every claim, so a
+  // later claim of one of these ports by another device still wins.
+  struct DirectPorts {
+    int32_t sb_status = -1;  // reads
+    int32_t sb_write = -1;
+    int32_t pic_command = -1;
+    int32_t dac = -1;
+  };
+  void ResolveDirectPorts();
   void WireDevices();
   void WireSoundCards();
   void WireEvents();
@@ -245,6 +263,7 @@ class Machine {
 
   Scheduler scheduler_;
   PortBus ports_;
+  DirectPorts direct_;
   Interrupts interrupts_;
   Pic pic_;
   Pit pit_;

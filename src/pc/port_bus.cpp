@@ -18,6 +18,7 @@ void PortBus::Add(uint16_t first, uint16_t count, Entry entry) {
   const Entry* claim = &entries_.emplace_back(entry);
   for (uint32_t p = first; p < static_cast<uint32_t>(first) + count && p < kPorts; ++p)
     slots_[p] = claim;
+  if (claims_changed_) claims_changed_();
 }
 
 void PortBus::Claim(uint16_t first, uint16_t count, ReadFn read, WriteFn write) {

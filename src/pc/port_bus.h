@@ -46,6 +46,18 @@ class PortBus {
   uint16_t Read16(uint16_t port);
   void Write16(uint16_t port, uint16_t value);
 
+  // Whether port's claim is device's member function Read (Write), as ClaimDevice made it.
+  template <auto Read, class Device>
+  bool ReadsFrom(uint16_t port, const Device* device) const {
+    return slots_[port]->read == &ReadMember<Device, Read> && slots_[port]->device == device;
+  }
+  template <auto Write, class Device>
+  bool WritesTo(uint16_t port, const Device* device) const {
+    return slots_[port]->write == &WriteMember<Device, Write> && slots_[port]->device == device;
+  }
+  // Called after every claim, so an owner that calls some claims directly can check them again.
+  void set_claims_changed(std::function<void()> listener) { claims_changed_ = std::move(listener); }
+
  private:
   using RawRead = uint8_t (*)(void* device, uint16_t port);
   using RawWrite = void (*)(void* device, uint16_t port, uint8_t value);
@@ -60,25 +72,29 @@ class PortBus {
   };
   static uint8_t OpenRead(void*, uint16_t) { return 0xFF; }
   static void OpenWrite(void*, uint16_t, uint8_t) {}
+  // The table's functions for claims by ClaimDevice: one per member function.
+  template <class Device, auto Read>
+  static uint8_t ReadMember(void* d, uint16_t port) {
+    return (static_cast<Device*>(d)->*Read)(port);
+  }
+  template <class Device, auto Write>
+  static void WriteMember(void* d, uint16_t port, uint8_t value) {
+    (static_cast<Device*>(d)->*Write)(port, value);
+  }
   void Add(uint16_t first, uint16_t count, Entry entry);
 
   std::deque<Entry> entries_;                         // entry 0 is the open bus; never moved
   std::unique_ptr<const Entry*[]> slots_;             // port → its entry
   std::deque<std::pair<ReadFn, WriteFn>> functions_;  // claims by std::function, never moved
   std::unordered_map<uint16_t, WordDevice> word_devices_;
+  std::function<void()> claims_changed_;
 };
 
 template <auto Read, auto Write, class Device>
 void PortBus::ClaimDevice(uint16_t first, uint16_t count, Device* device) {
   Entry entry{&OpenRead, &OpenWrite, device};
-  if constexpr (!std::is_null_pointer_v<decltype(Read)>)
-    entry.read = [](void* d, uint16_t port) -> uint8_t {
-      return (static_cast<Device*>(d)->*Read)(port);
-    };
-  if constexpr (!std::is_null_pointer_v<decltype(Write)>)
-    entry.write = [](void* d, uint16_t port, uint8_t value) {
-      (static_cast<Device*>(d)->*Write)(port, value);
-    };
+  if constexpr (!std::is_null_pointer_v<decltype(Read)>) entry.read = &ReadMember<Device, Read>;
+  if constexpr (!std::is_null_pointer_v<decltype(Write)>) entry.write = &WriteMember<Device, Write>;
   Add(first, count, entry);
 }
 

@@ -221,5 +221,27 @@ TEST(PortDac, LevelSurvivesStretchesThatNobodyHears) {
   for (int16_t v : heard) ASSERT_EQ(v, (0xA0 - 0x80) * 256);
 }
 
+// The SB's write port, the port DAC and the PIC's command port are called directly by the
+// machine; a device that claims one of them later still takes its accesses.
+TEST(SbDsp, ALaterClaimOfTheDirectlyCalledPortsWins) {
+  Machine m(Cards(kBase, 0x378));
+  std::vector<uint8_t> dumped;
+  m.set_dac_dump([&](uint8_t b) { dumped.push_back(b); });
+  std::vector<std::pair<uint16_t, uint8_t>> taken;
+  for (const uint16_t port : {kWrite, uint16_t{0x378}, uint16_t{0x20}})
+    m.ports().Claim(
+        port, 1, [](uint16_t) -> uint8_t { return 0x33; },
+        [&](uint16_t p, uint8_t v) { taken.emplace_back(p, v); });
+  m.Out8(kWrite, 0x10);
+  m.Out8(kWrite, 0x90);
+  m.Out8(0x378, 0x91);
+  m.Out8(0x20, 0x20);
+  EXPECT_EQ(m.In8(kWrite), 0x33);
+  EXPECT_EQ(taken, (std::vector<std::pair<uint16_t, uint8_t>>{
+                       {kWrite, 0x10}, {kWrite, 0x90}, {0x378, 0x91}, {0x20, 0x20}}));
+  EXPECT_TRUE(dumped.empty());
+  EXPECT_EQ(m.sb()->dac(), 0x80);
+}
+
 }  // namespace
 }  // namespace vurmat::pc
