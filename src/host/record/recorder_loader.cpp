@@ -1,12 +1,8 @@
 // Recorder::Start on the host's side: loads the recorder module once, then asks it.
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <mutex>
 #include <string>
-#include <system_error>
 
+#include "host/dynamic_module.h"
 #include "host/record/recorder.h"
 #include "host/record/recorder_module.h"
 
@@ -27,26 +23,16 @@ ModuleState& State() {
   return state;
 }
 
-std::string BesideProgram() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return kRecorderModuleFile;  // the loader's own search
-  return (program.parent_path() / kRecorderModuleFile).string();
-}
-
 // Loads the module on the first call; the module stays loaded, as its recordings may live
 // until the process ends.
 void Load(ModuleState& state) {
   state.tried = true;
-  const std::string path = state.path.empty() ? BesideProgram() : state.path;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    state.error = std::string("cannot record: ") + dlerror();
-    return;
-  }
-  void* entry = dlsym(module, kStartRecorderSymbol);
+  const std::string path =
+      state.path.empty() ? DynamicModuleBesideProgram(kRecorderModuleFile) : state.path;
+  std::string error;
+  void* entry = OpenDynamicModule(path, kStartRecorderSymbol, error);
   if (!entry) {
-    state.error = "cannot record: " + path + " has no " + kStartRecorderSymbol;
+    state.error = "cannot record: " + error;
     return;
   }
   state.start = reinterpret_cast<StartRecorderFunction>(entry);

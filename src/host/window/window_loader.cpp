@@ -1,10 +1,8 @@
 #include "host/window/window_loader.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+
+#include "host/dynamic_module.h"
 
 namespace vurmat::host::window {
 
@@ -16,29 +14,11 @@ struct ModuleState {
   std::string error;  // why the module could not be loaded
 };
 
-std::string BesideProgram() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return kWindowModuleFile;  // the loader's own search
-  return (program.parent_path() / kWindowModuleFile).string();
-}
-
-// Loads the module, with every symbol bound at once (a symbol it needs that the program lacks
-// fails here, not in the middle of a run); it stays loaded until the process ends.
 void Load(ModuleState& state) {
   state.tried = true;
-  const std::string path = BesideProgram();
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    state.error = dlerror();
-    return;
-  }
-  void* entry = dlsym(module, kWindowModuleSymbol);
-  if (!entry) {
-    state.error = path + " has no " + kWindowModuleSymbol;
-    return;
-  }
-  state.module = reinterpret_cast<WindowModuleFunction>(entry)();
+  void* entry = OpenDynamicModule(DynamicModuleBesideProgram(kWindowModuleFile),
+                                  kWindowModuleSymbol, state.error);
+  if (entry) state.module = reinterpret_cast<WindowModuleFunction>(entry)();
 }
 
 }  // namespace
