@@ -15,6 +15,15 @@
 #include "pc/step_kernel/step_kernel.h"
 #include "pc/taps/audio_tap.h"
 
+// Step is built for AVX2 too, chosen at load. GCC takes the clones from the definition alone
+// (and would build a resolver wherever the declaration named them); clang wants every
+// declaration to name them.
+#if defined(__clang__)
+#define VURMAT_STEP_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VURMAT_STEP_CLONES
+#endif
+
 namespace vurmat::pc {
 
 // A second-order Butterworth low-pass on the rendered frames (bilinear, cutoff prewarped).
@@ -40,7 +49,7 @@ class DacSteps {
 
   // The output becomes level (a DAC byte minus 0x80: -128..127) at at_ns. Expects at_ns not
   // before the frames the tap has taken; a step earlier than that lands whole in the level.
-  void Step(int64_t at_ns, int level);
+  VURMAT_STEP_CLONES void Step(int64_t at_ns, int level);
   // Adds the frames [first_frame, first_frame + mix.size() / 2) to both channels of mix, each
   // byte level as (b - 128) * 256. Frames skipped since the last call are dropped unheard.
   void MixInto(int64_t first_frame, std::span<int32_t> mix);
